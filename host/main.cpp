@@ -1,0 +1,3 @@
+#include "host/tovek_main.h"
+
+int main(int argc, char** argv) { return tovek::TovekMain(argc, argv); }

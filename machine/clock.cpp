@@ -1,0 +1,29 @@
+#include "machine/clock.h"
+
+#include <thread>
+
+namespace tovek {
+
+Clock::Clock(ClockKind kind) : kind_(kind), start_(std::chrono::steady_clock::now()) {}
+
+Nanos Clock::Now() {
+  if (kind_ == ClockKind::kReal) {
+    now_ = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                start_)
+               .count();
+  }
+  return now_;
+}
+
+void Clock::WaitUntil(Nanos t) {
+  if (t == kNever) return;
+  if (kind_ == ClockKind::kVirtual) {
+    if (t > now_) now_ = t;
+    return;
+  }
+  Nanos now = Now();
+  if (t > now) std::this_thread::sleep_for(std::chrono::nanoseconds(t - now));
+  Now();
+}
+
+}  // namespace tovek

@@ -1,0 +1,38 @@
+// Machine time in nanoseconds since power-on. The virtual clock moves only when
+// the machine charges for work or jumps to its next event, so a run repeats
+// exactly; the real clock follows the host's monotonic clock and sleeps instead
+// of jumping.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+
+namespace tovek {
+
+using Nanos = int64_t;
+constexpr Nanos kNever = std::numeric_limits<Nanos>::max();
+constexpr Nanos kNanosPerSecond = 1'000'000'000;
+
+enum class ClockKind { kVirtual, kReal };
+
+class Clock {
+ public:
+  explicit Clock(ClockKind kind);
+
+  ClockKind kind() const { return kind_; }
+  Nanos Now();
+  // The cost of one bus call (virtual clock only).
+  void Charge(Nanos cost) {
+    if (kind_ == ClockKind::kVirtual) now_ += cost;
+  }
+  // Idle until t: the virtual clock jumps, the real clock sleeps.
+  void WaitUntil(Nanos t);
+
+ private:
+  ClockKind kind_;
+  Nanos now_ = 0;
+  std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace tovek

@@ -1,0 +1,281 @@
+#include "machine/cpu.h"
+
+#include <cstdio>
+
+#include "machine/faults.h"
+#include "machine/machine.h"
+#include "machine/vga.h"
+
+namespace tovek {
+
+namespace {
+constexpr uint8_t kStubOpcode0 = 0xFE;
+constexpr uint8_t kStubOpcode1 = 0x38;
+constexpr uint32_t kVideoStart = 0xA0000;
+constexpr uint32_t kVideoEnd = 0xB0000;
+// The BIOS segment's first stub is the return-to-caller address; machine stubs
+// follow it.
+constexpr uint16_t kBiosStubLimit = 0x4000;
+}  // namespace
+
+Cpu::Cpu(Machine& machine, CpuModel model, bool v86)
+    : machine_(machine), model_(model), v86_(v86) {
+  flagsHigh_ = model_ == CpuModel::k8086 ? 0xF000 : 0x0000;
+  callbacks_.push_back({nullptr, CallbackReturn::kRetf});  // id 0: return to caller
+  WriteStub(PlaceBiosStub(kReturnToCallerId), kReturnToCallerId);
+}
+
+void Cpu::BusCall() { machine_.BusCall(); }
+
+void Cpu::Push(uint16_t value) {
+  regs_.sp = uint16_t(regs_.sp - 2);
+  machine_.memory().SetWord(LinearAddress(regs_.ss, regs_.sp), value);
+}
+
+uint16_t Cpu::Pop() {
+  uint16_t v = machine_.memory().Word(LinearAddress(regs_.ss, regs_.sp));
+  regs_.sp = uint16_t(regs_.sp + 2);
+  return v;
+}
+
+void Cpu::EnterVector(uint8_t n) {
+  FarPtr target = machine_.memory().Vector(n);
+  Push(regs_.flags);
+  Push(kBiosSegment);
+  Push(0);  // the return-to-caller stub
+  regs_.flags = uint16_t(regs_.flags & ~(flag::kInterrupt | flag::kTrap));
+  regs_.cs = target.seg;
+  regs_.ip = target.off;
+  Run();
+}
+
+void Cpu::Interrupt(uint8_t n) {
+  BusCall();
+  EnterVector(n);
+}
+
+void Cpu::HardwareInterrupt(uint8_t n) { EnterVector(n); }
+
+void Cpu::CallFar(uint16_t seg, uint16_t off) {
+  BusCall();
+  PushReturnToCaller();
+  regs_.cs = seg;
+  regs_.ip = off;
+  Run();
+}
+
+void Cpu::PushReturnToCaller() {
+  Push(kBiosSegment);
+  Push(0);
+}
+
+void Cpu::RetfAndRun() {
+  BusCall();
+  regs_.ip = Pop();
+  regs_.cs = Pop();
+  Run();
+}
+
+void Cpu::JumpFar(uint16_t seg, uint16_t off) {
+  regs_.cs = seg;
+  regs_.ip = off;
+  if (jumped_) *jumped_ = true;
+}
+
+void Cpu::Run() {
+  for (;;) {
+    uint32_t at = LinearAddress(regs_.cs, regs_.ip);
+    const Memory& mem = machine_.memory();
+    if (mem.Byte(at) != kStubOpcode0 || mem.Byte(at + 1) != kStubOpcode1) {
+      char text[64];
+      std::snprintf(text, sizeof text, "invalid opcode at %04X:%04X", regs_.cs, regs_.ip);
+      throw MachineFault(text);
+    }
+    uint16_t id = mem.Word(at + 2);
+    if (id == kReturnToCallerId) return;
+    ExecuteCallback(id);
+  }
+}
+
+void Cpu::ExecuteCallback(uint16_t id) {
+  if (id >= callbacks_.size() || !callbacks_[id].fn) {
+    char text[80];
+    std::snprintf(text, sizeof text, "invalid opcode at %04X:%04X (unbound callback %04X)",
+                  regs_.cs, regs_.ip, id);
+    throw MachineFault(text);
+  }
+  // Copy: the function may register further callbacks and grow the table.
+  auto fn = callbacks_[id].fn;
+  CallbackReturn how = callbacks_[id].how;
+  bool jumped = false;
+  bool* outer = jumped_;
+  jumped_ = &jumped;
+  try {
+    fn(*this);
+  } catch (...) {
+    jumped_ = outer;
+    throw;
+  }
+  jumped_ = outer;
+  if (jumped) return;
+  regs_.ip = Pop();
+  regs_.cs = Pop();
+  if (how == CallbackReturn::kIret) regs_.flags = uint16_t((Pop() & 0x0FD5) | 0x0002);
+}
+
+void Cpu::Cli() {
+  BusCall();
+  regs_.flags = uint16_t(regs_.flags & ~flag::kInterrupt);
+}
+
+void Cpu::Sti() {
+  regs_.flags = uint16_t(regs_.flags | flag::kInterrupt);
+  BusCall();
+}
+
+uint8_t Cpu::In(uint16_t port) {
+  BusCall();
+  return machine_.io().In(port);
+}
+
+void Cpu::Out(uint16_t port, uint8_t value) {
+  BusCall();
+  machine_.io().Out(port, value);
+}
+
+void Cpu::LoadFlags(uint16_t value) {
+  BusCall();
+  switch (model_) {
+    case CpuModel::k8086:
+      flagsHigh_ = 0xF000;
+      break;
+    case CpuModel::k286:
+      flagsHigh_ = 0x0000;  // in real mode the 286 clears bits 12-15
+      break;
+    case CpuModel::k386:
+    case CpuModel::k486:
+      flagsHigh_ = uint16_t(value & 0x7000);  // IOPL and NT; bit 15 stays 0
+      break;
+  }
+  regs_.flags = uint16_t((value & 0x0FD5) | 0x0002);
+}
+
+uint16_t Cpu::ReadFlags() {
+  BusCall();
+  return uint16_t((regs_.flags & 0x0FFF) | flagsHigh_);
+}
+
+uint16_t Cpu::Smsw() {
+  BusCall();
+  if (model_ == CpuModel::k8086) return 0xFFFF;  // no such instruction; never asked
+  return v86_ ? 0x0001 : 0x0000;
+}
+
+uint8_t* Cpu::Linear(uint16_t seg, uint16_t off) { return machine_.memory().At(seg, off); }
+
+void Cpu::VideoWrite(uint32_t linear, uint32_t bytes) {
+  uint32_t end = linear + bytes;
+  if (end <= kVideoStart || linear >= kVideoEnd) return;
+  uint32_t from = linear < kVideoStart ? kVideoStart : linear;
+  uint32_t to = end > kVideoEnd ? kVideoEnd : end;
+  machine_.vga().MeterWrite(to - from);
+}
+
+uint8_t Cpu::ReadByte(uint16_t seg, uint16_t off) {
+  BusCall();
+  return machine_.memory().Byte(LinearAddress(seg, off));
+}
+
+uint16_t Cpu::ReadWord(uint16_t seg, uint16_t off) {
+  BusCall();
+  return machine_.memory().Word(LinearAddress(seg, off));
+}
+
+void Cpu::WriteByte(uint16_t seg, uint16_t off, uint8_t value) {
+  BusCall();
+  machine_.Activity();
+  uint32_t at = LinearAddress(seg, off);
+  VideoWrite(at, 1);
+  machine_.memory().SetByte(at, value);
+}
+
+void Cpu::WriteWord(uint16_t seg, uint16_t off, uint16_t value) {
+  BusCall();
+  machine_.Activity();
+  uint32_t at = LinearAddress(seg, off);
+  VideoWrite(at, 2);
+  machine_.memory().SetWord(at, value);
+}
+
+void Cpu::WriteDword(uint16_t seg, uint16_t off, uint32_t value) {
+  BusCall();
+  machine_.Activity();
+  uint32_t at = LinearAddress(seg, off);
+  VideoWrite(at, 4);
+  machine_.memory().SetDword(at, value);
+}
+
+void Cpu::RepMovs(FarPtr dst, FarPtr src, uint32_t count, int elementSize) {
+  BusCall();
+  machine_.Activity();
+  Memory& mem = machine_.memory();
+  // Element by element, with 16-bit offsets that wrap inside their segments.
+  uint32_t bytes = count * uint32_t(elementSize);
+  VideoWrite(LinearAddress(dst.seg, dst.off), bytes);
+  uint16_t d = dst.off, s = src.off;
+  for (uint32_t i = 0; i < bytes; ++i) {
+    mem.SetByte(LinearAddress(dst.seg, d), mem.Byte(LinearAddress(src.seg, s)));
+    d = uint16_t(d + 1);
+    s = uint16_t(s + 1);
+  }
+}
+
+void Cpu::RepStos(FarPtr dst, uint32_t value, uint32_t count, int elementSize) {
+  BusCall();
+  machine_.Activity();
+  Memory& mem = machine_.memory();
+  uint32_t bytes = count * uint32_t(elementSize);
+  VideoWrite(LinearAddress(dst.seg, dst.off), bytes);
+  uint16_t d = dst.off;
+  for (uint32_t i = 0; i < bytes; ++i) {
+    mem.SetByte(LinearAddress(dst.seg, d), uint8_t(value >> (8 * (i % uint32_t(elementSize)))));
+    d = uint16_t(d + 1);
+  }
+}
+
+uint16_t Cpu::RegisterCallback(std::function<void(Bus&)> fn, CallbackReturn how) {
+  if (callbacks_.size() >= 0x10000) throw MachineFault("callback table full");
+  callbacks_.push_back({std::move(fn), how});
+  return uint16_t(callbacks_.size() - 1);
+}
+
+FarPtr Cpu::PlaceBiosStub(uint16_t id) {
+  if (nextBiosStub_ >= kBiosStubLimit) throw MachineFault("BIOS stub area full");
+  FarPtr at{kBiosSegment, nextBiosStub_};
+  nextBiosStub_ = uint16_t(nextBiosStub_ + 4);
+  WriteStub(at, id);
+  return at;
+}
+
+FarPtr Cpu::InstallNativeInterrupt(uint8_t n, std::function<void(Bus&)> fn) {
+  FarPtr at = PlaceBiosStub(RegisterCallback(std::move(fn), CallbackReturn::kIret));
+  machine_.memory().SetVector(n, at);
+  return at;
+}
+
+void Cpu::WriteStub(FarPtr at, uint16_t id) {
+  Memory& mem = machine_.memory();
+  uint32_t a = LinearAddress(at.seg, at.off);
+  mem.SetByte(a, kStubOpcode0);
+  mem.SetByte(a + 1, kStubOpcode1);
+  mem.SetWord(a + 2, id);
+}
+
+FarPtr Cpu::MakeCallback(std::function<void(Bus&)> fn, CallbackReturn how) {
+  uint16_t id = RegisterCallback(std::move(fn), how);
+  FarPtr at = placeProgramStub_ ? placeProgramStub_() : PlaceBiosStub(id);
+  WriteStub(at, id);
+  return at;
+}
+
+}  // namespace tovek

@@ -1,0 +1,82 @@
+#include "machine/machine.h"
+
+#include <algorithm>
+
+#include "machine/audio_sink.h"
+#include "machine/clocked_audio_sink.h"
+#include "machine/device.h"
+#include "machine/dos.h"
+#include "machine/frontend.h"
+#include "machine/keyboard.h"
+#include "machine/pic.h"
+#include "machine/pit.h"
+#include "machine/sound_card.h"
+#include "machine/vga.h"
+#include "machine/xms.h"
+
+namespace tovek {
+
+Machine::Machine(MachineConfig config, Frontend* frontend, AudioSink* audio)
+    : config_(std::move(config)),
+      frontend_(frontend),
+      clock_(config_.clock),
+      cpu_(*this, config_.cpu, config_.v86),
+      audio_(audio) {
+  if (!audio_) {
+    ownAudio_ = std::make_unique<ClockedAudioSink>();
+    audio_ = ownAudio_.get();
+  }
+  pic_ = std::make_unique<Pic>(*this);
+  pit_ = std::make_unique<Pit>(*this);
+  vga_ = std::make_unique<Vga>(*this);
+  keyboard_ = std::make_unique<Keyboard>(*this);
+  xms_ = std::make_unique<Xms>(*this);
+  sound_ = std::make_unique<SoundCard>(*this);
+  dos_ = std::make_unique<Dos>(*this);
+}
+
+Machine::~Machine() = default;
+
+int Machine::RunProgram(const std::string& name, const std::string& tail) {
+  return dos_->RunFromShell(name, tail);
+}
+
+void Machine::ServiceDevices(Nanos now) {
+  servicing_ = true;
+  Nanos next = kNever;
+  for (Device* d : devices_) d->AdvanceTo(now);
+  audio_->AdvanceTo(now);
+  for (Device* d : devices_) next = std::min(next, d->NextEvent(now));
+  nextEvent_ = next;
+  servicing_ = false;
+}
+
+void Machine::BusCall() {
+  clock_.Charge(kBusCallCost);
+  Nanos now = clock_.Now();
+  if (now >= nextEvent_ && !servicing_) ServiceDevices(now);
+  if (cpu_.regs().flags & flag::kInterrupt) {
+    int vector = pic_->Acknowledge();
+    if (vector >= 0) cpu_.HardwareInterrupt(uint8_t(vector));
+  }
+}
+
+void Machine::Poll(bool changed) {
+  if (changed) {
+    pollStreak_ = 0;
+    return;
+  }
+  if (++pollStreak_ >= 3) {
+    pollStreak_ = 0;
+    Idle();
+  }
+}
+
+void Machine::Idle() {
+  Nanos now = clock_.Now();
+  Nanos until = std::min(nextEvent_, now + kMaxIdleStep);
+  if (until > now) clock_.WaitUntil(until);
+  if (!servicing_) ServiceDevices(clock_.Now());
+}
+
+}  // namespace tovek

@@ -1,0 +1,108 @@
+// The virtual PC: memory, CPU, clock and devices, and the DOS that runs the
+// programs. Everything a program does reaches it through the CPU's bus calls.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machine/clock.h"
+#include "machine/cpu.h"
+#include "machine/io_bus.h"
+#include "machine/machine_config.h"
+#include "machine/memory.h"
+#include "machine/trace.h"
+
+namespace tovek {
+
+class AudioSink;
+class Device;
+class Dos;
+class Frontend;
+class Keyboard;
+class Pic;
+class Pit;
+class SoundCard;
+class Vga;
+class Xms;
+
+class Machine {
+ public:
+  // Virtual time that one bus call costs.
+  static constexpr Nanos kBusCallCost = 100;
+  // The longest single idle step, so that a program that polls a counter still
+  // sees it move in small steps.
+  static constexpr Nanos kMaxIdleStep = 1'000'000;
+
+  explicit Machine(MachineConfig config, Frontend* frontend = nullptr, AudioSink* audio = nullptr);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const MachineConfig& config() const { return config_; }
+  Memory& memory() { return memory_; }
+  Clock& clock() { return clock_; }
+  Cpu& cpu() { return cpu_; }
+  IoBus& io() { return io_; }
+  Trace& trace() { return trace_; }
+  Frontend* frontend() { return frontend_; }
+  AudioSink& audio() { return *audio_; }
+  Dos& dos() { return *dos_; }
+  Keyboard& keyboard() { return *keyboard_; }
+  Pic& pic() { return *pic_; }
+  Pit& pit() { return *pit_; }
+  Vga& vga() { return *vga_; }
+  Xms& xms() { return *xms_; }
+  SoundCard& sound() { return *sound_; }
+
+  Nanos Now() { return clock_.Now(); }
+
+  // Runs a program from drive C: as the shell would, with the command tail as
+  // typed after its name; returns its exit code. Throws MachineFault and
+  // PowerOff.
+  int RunProgram(const std::string& name, const std::string& tail);
+
+  // --- for the CPU and the devices ---
+
+  // Every bus call: time passes, devices catch up, pending interrupts are taken.
+  void BusCall();
+  // A read that waits on something: `changed` says whether the value differs
+  // from what the same source read last time. A run of unchanged polls means
+  // the program waits; the machine then idles to its next event.
+  void Poll(bool changed);
+  // A write through the bus: the program is working, not waiting.
+  void Activity() { pollStreak_ = 0; }
+  // Idle until the next event (at most kMaxIdleStep).
+  void Idle();
+  // Devices call this when their next event time changes.
+  void Reschedule() { nextEvent_ = Now(); }
+  void AddDevice(Device* device) { devices_.push_back(device); }
+
+ private:
+  void ServiceDevices(Nanos now);
+
+  MachineConfig config_;
+  Frontend* frontend_;
+  Memory memory_;
+  Clock clock_;
+  IoBus io_;
+  Trace trace_;
+  Cpu cpu_;
+  std::vector<Device*> devices_;
+  Nanos nextEvent_ = 0;
+  int pollStreak_ = 0;
+  bool servicing_ = false;
+
+  std::unique_ptr<AudioSink> ownAudio_;
+  AudioSink* audio_;
+  std::unique_ptr<Pic> pic_;
+  std::unique_ptr<Pit> pit_;
+  std::unique_ptr<Vga> vga_;
+  std::unique_ptr<Keyboard> keyboard_;
+  std::unique_ptr<Xms> xms_;
+  std::unique_ptr<SoundCard> sound_;
+  std::unique_ptr<Dos> dos_;
+};
+
+}  // namespace tovek
