@@ -98,15 +98,22 @@ void Cpu::Run() {
 }
 
 void Cpu::ExecuteCallback(uint16_t id) {
-  if (id >= callbacks_.size() || !callbacks_[id].fn) {
+  const Callback* callback = nullptr;
+  if (id >= kFixedCallbackBase) {
+    auto it = fixedCallbacks_.find(id);
+    if (it != fixedCallbacks_.end()) callback = &it->second;
+  } else if (id < callbacks_.size()) {
+    callback = &callbacks_[id];
+  }
+  if (!callback || !callback->fn) {
     char text[80];
     std::snprintf(text, sizeof text, "invalid opcode at %04X:%04X (unbound callback %04X)",
                   regs_.cs, regs_.ip, id);
     throw MachineFault(text);
   }
   // Copy: the function may register further callbacks and grow the table.
-  auto fn = callbacks_[id].fn;
-  CallbackReturn how = callbacks_[id].how;
+  auto fn = callback->fn;
+  CallbackReturn how = callback->how;
   bool jumped = false;
   bool* outer = jumped_;
   jumped_ = &jumped;
@@ -244,9 +251,13 @@ void Cpu::RepStos(FarPtr dst, uint32_t value, uint32_t count, int elementSize) {
 }
 
 uint16_t Cpu::RegisterCallback(std::function<void(Bus&)> fn, CallbackReturn how) {
-  if (callbacks_.size() >= 0x10000) throw MachineFault("callback table full");
+  if (callbacks_.size() >= kFixedCallbackBase) throw MachineFault("callback table full");
   callbacks_.push_back({std::move(fn), how});
   return uint16_t(callbacks_.size() - 1);
+}
+
+void Cpu::RegisterFixedCallback(uint16_t id, std::function<void(Bus&)> fn, CallbackReturn how) {
+  fixedCallbacks_[id] = {std::move(fn), how};
 }
 
 FarPtr Cpu::PlaceBiosStub(uint16_t id) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "machine/bus.h"
@@ -18,6 +19,7 @@ class Cpu final : public Bus {
  public:
   static constexpr uint16_t kBiosSegment = 0xF000;
   static constexpr uint16_t kReturnToCallerId = 0;
+  static constexpr uint16_t kFixedCallbackBase = 0xF000;
 
   Cpu(Machine& machine, CpuModel model, bool v86);
 
@@ -50,6 +52,9 @@ class Cpu final : public Bus {
 
   // Registers a callback without placing a stub; returns its id.
   uint16_t RegisterCallback(std::function<void(Bus&)> fn, CallbackReturn how);
+  // Binds a callback to a fixed id from kFixedCallbackBase up, for stubs that
+  // files carry (the driver images' entry tables).
+  void RegisterFixedCallback(uint16_t id, std::function<void(Bus&)> fn, CallbackReturn how);
   // Places a stub for `id` in the BIOS segment and returns its address.
   FarPtr PlaceBiosStub(uint16_t id);
   // A machine handler on interrupt vector n, with a stub in the BIOS segment.
@@ -81,6 +86,7 @@ class Cpu final : public Bus {
   Registers regs_;
   uint16_t flagsHigh_ = 0;  // bits 12-15 as this processor holds them
   std::vector<Callback> callbacks_;
+  std::unordered_map<uint16_t, Callback> fixedCallbacks_;
   uint16_t nextBiosStub_ = 0;
   bool* jumped_ = nullptr;
   std::function<FarPtr()> placeProgramStub_;
