@@ -55,9 +55,21 @@ void Machine::BusCall() {
   clock_.Charge(kBusCallCost);
   Nanos now = clock_.Now();
   if (now >= nextEvent_ && !servicing_) ServiceDevices(now);
+  TakeInterrupts();
+}
+
+void Machine::TakeInterrupts() {
   if (cpu_.regs().flags & flag::kInterrupt) {
     int vector = pic_->Acknowledge();
     if (vector >= 0) cpu_.HardwareInterrupt(uint8_t(vector));
+  }
+}
+
+void Machine::Stall(Nanos until) {
+  while (clock_.Now() < until) {
+    clock_.WaitUntil(std::min(nextEvent_, until));
+    if (!servicing_) ServiceDevices(clock_.Now());
+    TakeInterrupts();
   }
 }
 

@@ -75,12 +75,16 @@ class Machine {
   void Activity() { pollStreak_ = 0; }
   // Idle until the next event (at most kMaxIdleStep).
   void Idle();
+  // Lets time pass until `until` while the program is held on the bus (a write
+  // waiting for video bandwidth): devices run and interrupts are taken.
+  void Stall(Nanos until);
   // Devices call this when their next event time changes.
   void Reschedule() { nextEvent_ = Now(); }
   void AddDevice(Device* device) { devices_.push_back(device); }
 
  private:
   void ServiceDevices(Nanos now);
+  void TakeInterrupts();
 
   MachineConfig config_;
   Frontend* frontend_;
