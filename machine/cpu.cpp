@@ -54,7 +54,14 @@ void Cpu::Interrupt(uint8_t n) {
   EnterVector(n);
 }
 
-void Cpu::HardwareInterrupt(uint8_t n) { EnterVector(n); }
+void Cpu::HardwareInterrupt(uint8_t n) {
+  // An interrupt handler leaves every register as it found it; keeping the file
+  // here as well means a program's registers set up for its next call survive
+  // an interrupt taken at that call's boundary whatever the handler does.
+  Registers saved = regs_;
+  EnterVector(n);
+  regs_ = saved;
+}
 
 void Cpu::CallFar(uint16_t seg, uint16_t off) {
   BusCall();
