@@ -20,7 +20,11 @@ uint16_t NearAlloc(uint16_t bytes);
 void NearFree(uint16_t offset);
 
 // Host view of machine memory, for the program's own work on its own blocks.
-inline uint8_t* HostPtr(FarPtr p) { return bus().Linear(p.seg, p.off); }
-inline uint8_t* HostPtr(uint16_t nearOffset) { return bus().Linear(DataSegment(), nearOffset); }
+inline uint8_t* HostPtr(FarPtr p) {
+  return bus().Linear(p.seg, p.off);
+}
+inline uint8_t* HostPtr(uint16_t nearOffset) {
+  return bus().Linear(DataSegment(), nearOffset);
+}
 
 }  // namespace dos

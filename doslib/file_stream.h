@@ -25,15 +25,24 @@ uint32_t ReadBytes(FileStream* file, FarPtr destination, uint32_t n);
 uint32_t ReadBytes(FileStream* file, void* destination, uint32_t n);
 // origin 0, 1 or 2 as DOS; false on a DOS error.
 bool SeekFile(FileStream* file, int32_t offset, uint8_t origin);
+// True when no byte is left to read (in text mode also before a Ctrl-Z); it
+// may read ahead to find out.
 bool AtEnd(FileStream* file);
 uint16_t DosHandle(const FileStream* file);
 bool IsDevice(const FileStream* file);
 
 // The next whitespace-separated word, at most maxLength characters (longer words
-// are cut, the rest skipped); false at the end of the file.
+// are cut, the rest skipped) into word, which holds maxLength + 1 characters
+// with the NUL; false at the end of the file.
 bool ReadWord(FileStream* file, char* word, int maxLength);
 
 uint16_t LastDosError();
+void SetLastDosError(uint16_t code);
+
+// The DOS access code that OpenFile uses (0 read-only, 1 write-only, 2 read and
+// write; bit 7 keeps the handle from child processes). 2 at program start.
+uint8_t FileOpenMode();
+void SetFileOpenMode(uint8_t accessCode);
 
 // Raw handle calls, as a run time's low level offers them.
 bool DosOpen(const char* name, uint8_t accessCode, uint16_t* handle);
@@ -41,6 +50,11 @@ bool DosClose(uint16_t handle);
 // AX = bytes read; false on error.
 bool DosRead(uint16_t handle, FarPtr buffer, uint16_t count, uint16_t* read);
 bool DosWrite(uint16_t handle, FarPtr buffer, uint16_t count, uint16_t* written);
+// position may be null.
 bool DosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t* position);
+// INT 21h 4300h: CX = attributes.
+bool DosGetAttributes(const char* name, uint16_t* attributes);
+// INT 21h 4400h: DX = device information (bit 7 set for a device).
+bool DosDeviceInfo(uint16_t handle, uint16_t* info);
 
 }  // namespace dos

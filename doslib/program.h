@@ -41,13 +41,13 @@ int RunProgram(Bus& bus, int (*main)());
 
 }  // namespace dos
 
-#define TOVEK_DOS_PROGRAM(mainFunction, imageParagraphs, stackBytes, minExtra, maxExtra)    \
-  extern "C" __attribute__((visibility("default"))) const tovek::ProgramHeader*           \
-  TovekProgramHeader() {                                                                  \
-    static const tovek::ProgramHeader header{(imageParagraphs), (stackBytes), (minExtra), \
-                                             (maxExtra)};                                 \
-    return &header;                                                                       \
-  }                                                                                       \
+#define TOVEK_DOS_PROGRAM(mainFunction, imageParagraphs, stackBytes, minExtra, maxExtra)   \
+  extern "C" __attribute__((visibility("default"))) const tovek::ProgramHeader*            \
+  TovekProgramHeader() {                                                                   \
+    static const tovek::ProgramHeader header{(imageParagraphs), (stackBytes), (minExtra),  \
+                                             (maxExtra)};                                  \
+    return &header;                                                                        \
+  }                                                                                        \
   extern "C" __attribute__((visibility("default"))) void TovekProgramMain(tovek::Bus& b) { \
-    dos::RunProgram(b, (mainFunction));                                                   \
+    dos::RunProgram(b, (mainFunction));                                                    \
   }

@@ -1,0 +1,112 @@
+// The raw handle calls of INT 21h, each leaving DS as the program keeps it.
+#include <cstring>
+
+#include "doslib/file_stream.h"
+#include "doslib/interrupts.h"
+#include "doslib/near_string.h"
+
+namespace dos {
+
+namespace {
+
+constexpr uint16_t kErrorNoMemory = 8;
+uint16_t lastError = 0;
+
+bool Call(uint8_t function) {
+  if (Int21(function)) return true;
+  lastError = regs().ax;
+  return false;
+}
+
+}  // namespace
+
+uint16_t LastDosError() {
+  return lastError;
+}
+void SetLastDosError(uint16_t code) {
+  lastError = code;
+}
+
+bool DosOpen(const char* name, uint8_t accessCode, uint16_t* handle) {
+  NearString path(name);
+  if (!path.ok()) {
+    lastError = kErrorNoMemory;
+    return false;
+  }
+  Registers& r = regs();
+  r.ds = DataSegment();
+  r.dx = path.offset();
+  r.set_al(accessCode);
+  if (!Call(0x3D)) return false;
+  *handle = r.ax;
+  return true;
+}
+
+bool DosGetAttributes(const char* name, uint16_t* attributes) {
+  NearString path(name);
+  if (!path.ok()) {
+    lastError = kErrorNoMemory;
+    return false;
+  }
+  Registers& r = regs();
+  r.ds = DataSegment();
+  r.dx = path.offset();
+  r.ax = 0x4300;
+  if (!Call(0x43)) return false;
+  *attributes = r.cx;
+  return true;
+}
+
+bool DosDeviceInfo(uint16_t handle, uint16_t* info) {
+  Registers& r = regs();
+  r.bx = handle;
+  r.ax = 0x4400;
+  if (!Call(0x44)) return false;
+  *info = r.dx;
+  return true;
+}
+
+bool DosClose(uint16_t handle) {
+  regs().bx = handle;
+  return Call(0x3E);
+}
+
+bool DosRead(uint16_t handle, FarPtr buffer, uint16_t count, uint16_t* read) {
+  Registers& r = regs();
+  uint16_t ds = r.ds;
+  r.bx = handle;
+  r.cx = count;
+  r.ds = buffer.seg;
+  r.dx = buffer.off;
+  bool ok = Call(0x3F);
+  r.ds = ds;
+  if (ok) *read = r.ax;
+  return ok;
+}
+
+bool DosWrite(uint16_t handle, FarPtr buffer, uint16_t count, uint16_t* written) {
+  Registers& r = regs();
+  uint16_t ds = r.ds;
+  r.bx = handle;
+  r.cx = count;
+  r.ds = buffer.seg;
+  r.dx = buffer.off;
+  bool ok = Call(0x40);
+  r.ds = ds;
+  if (ok) *written = r.ax;
+  return ok;
+}
+
+bool DosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t* position) {
+  Registers& r = regs();
+  uint32_t distance = uint32_t(offset);
+  r.bx = handle;
+  r.cx = uint16_t(distance >> 16);
+  r.dx = uint16_t(distance);
+  r.set_al(origin);
+  if (!Call(0x42)) return false;
+  if (position) *position = uint32_t(r.dx) << 16 | r.ax;
+  return true;
+}
+
+}  // namespace dos
