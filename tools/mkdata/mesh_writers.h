@@ -1,0 +1,25 @@
+// The two mesh formats the demo reads: ASC text (several "Tri-mesh," objects
+// per file, "Color" words for the ramp bases) and the binary smooth mesh.
+#pragma once
+
+#include <vector>
+
+#include "tools/mkdata/bytes.h"
+#include "tools/mkdata/mesh.h"
+
+namespace mkdata {
+
+constexpr int kMaxAscMeshes = 18;
+constexpr int kMaxSmoothVertexSlots = 2977;  // vertices + the reader's spare slot 0
+
+// Coordinates are written as whole numbers, since the reader truncates them.
+// Throws std::invalid_argument for more than 18 objects, corners outside their
+// object, or coordinates beyond 16 bits.
+Bytes WriteAscMeshes(const std::vector<FlatMesh>& meshes);
+
+// Normals are written with length 256 and x negated, so that they match the
+// mirrored positions the reader stores. Throws std::invalid_argument for too
+// many vertices, corners outside the mesh, or coordinates beyond 16 bits.
+Bytes WriteSmoothMesh(const SmoothMesh& mesh);
+
+}  // namespace mkdata

@@ -1,0 +1,100 @@
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "tools/mkdata/colour_plan.h"
+#include "tools/mkdata/shapes.h"
+
+namespace mkdata {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+using Surface = std::function<Vec3(double u, double v)>;
+
+// A closed surface over u, v in [0, 1) wrapping in both directions, sampled
+// on a grid, with normals from its partial derivatives turned away from the
+// matching point of `core` (the curve the surface winds around).
+SmoothMesh Tessellate(const Surface& surface, const std::function<Vec3(double)>& core, int rings,
+                      int sides, const std::function<int(int ring)>& colour) {
+  SmoothMesh mesh;
+  constexpr double kStep = 1e-5;
+  for (int i = 0; i < rings; ++i) {
+    for (int j = 0; j < sides; ++j) {
+      const double u = static_cast<double>(i) / rings, v = static_cast<double>(j) / sides;
+      const Vec3 p = surface(u, v);
+      const Vec3 du = surface(u + kStep, v) - surface(u - kStep, v);
+      const Vec3 dv = surface(u, v + kStep) - surface(u, v - kStep);
+      Vec3 n = Normalised(Cross(du, dv));
+      if (Dot(n, p - core(u)) < 0) n = -1.0 * n;
+      mesh.positions.push_back(p);
+      mesh.normals.push_back(n);
+    }
+  }
+  for (int i = 0; i < rings; ++i) {
+    for (int j = 0; j < sides; ++j) {
+      const int a = i * sides + j, b = ((i + 1) % rings) * sides + j;
+      const int c = ((i + 1) % rings) * sides + (j + 1) % sides, d = i * sides + (j + 1) % sides;
+      for (Triangle f : {Triangle{a, b, c}, Triangle{a, c, d}}) {
+        const Vec3& pa = mesh.positions[static_cast<size_t>(f[0])];
+        const Vec3 facing = Cross(mesh.positions[static_cast<size_t>(f[1])] - pa,
+                                  mesh.positions[static_cast<size_t>(f[2])] - pa);
+        const Vec3 outward = mesh.normals[static_cast<size_t>(f[0])] +
+                             mesh.normals[static_cast<size_t>(f[1])] +
+                             mesh.normals[static_cast<size_t>(f[2])];
+        if (Dot(facing, outward) < 0) std::swap(f[1], f[2]);
+        mesh.faces.push_back(f);
+        mesh.colours.push_back(colour(i));
+      }
+    }
+  }
+  return mesh;
+}
+
+}  // namespace
+
+SmoothMesh MakeTorusKnot() {
+  // A (2, 3) knot: twice round the axis while three times round the ring.
+  constexpr double kRing = 92, kSwing = 38, kTube = 20;
+  auto curve = [](double u) {
+    const double t = 2 * kPi * u;
+    const double r = kRing + kSwing * std::cos(3 * t);
+    return Vec3{r * std::cos(2 * t), kSwing * std::sin(3 * t), r * std::sin(2 * t)};
+  };
+  auto surface = [curve](double u, double v) {
+    constexpr double h = 1e-4;
+    const Vec3 c = curve(u);
+    const Vec3 tangent = Normalised(curve(u + h) - curve(u - h));
+    const Vec3 bend = curve(u + h) + curve(u - h) - 2.0 * c;
+    const Vec3 normal = Normalised(bend - Dot(bend, tangent) * tangent);
+    const Vec3 binormal = Cross(tangent, normal);
+    const double phi = 2 * kPi * v;
+    return c + kTube * (std::cos(phi) * normal + std::sin(phi) * binormal);
+  };
+  constexpr int kRings = 104, kSides = 9;
+  const auto& bases = plan::kFirstAnimatedRampBases;
+  return Tessellate(surface, curve, kRings, kSides,
+                    [&](int ring) { return bases[(ring * 8 / kRings) % std::size(bases)]; });
+}
+
+SmoothMesh MakeTwistedShell() {
+  // A ring whose rounded-triangle cross-section turns twice by a third of a
+  // turn on its way round, so it closes on itself.
+  constexpr double kRing = 60, kSection = 26;
+  auto core = [](double u) {
+    const double t = 2 * kPi * u;
+    return Vec3{kRing * std::cos(t), 0, kRing * std::sin(t)};
+  };
+  auto surface = [](double u, double v) {
+    const double t = 2 * kPi * u, phi = 2 * kPi * v;
+    const double twist = t * 2.0 / 3.0;
+    const double radius = kSection * (1.0 + 0.28 * std::cos(3 * (phi - twist)));
+    const double out = kRing + radius * std::cos(phi);
+    return Vec3{out * std::cos(t), radius * std::sin(phi), out * std::sin(t)};
+  };
+  constexpr int kRings = 72, kSides = 20;
+  return Tessellate(surface, core, kRings, kSides,
+                    [](int) { return plan::kSecondAnimatedRampBase; });
+}
+
+}  // namespace mkdata
