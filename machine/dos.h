@@ -1,13 +1,22 @@
-// DOS: INT 21h over drive C:, processes and program modules.
-// (Placeholder: the DOS developer replaces this with the real thing, keeping
-// the public hooks below.)
+// DOS: INT 21h over drive C:, memory, processes and program modules.
+//
+// Drive C: is one host folder; the current directory starts at its root. The
+// conventional memory is a chain of memory control blocks in machine memory,
+// and every process (PSP, environment, program image) lives in blocks of it.
+// DOS's own tables (open files, the process list) are host data.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "machine/bus.h"
+#include "machine/dos_files.h"
+#include "machine/dos_memory.h"
+#include "machine/dos_path.h"
+#include "machine/dos_program_loader.h"
 
 namespace tovek {
 
@@ -16,7 +25,13 @@ class Machine;
 class Dos {
  public:
   explicit Dos(Machine& machine);
-  // Runs a program from drive C: as the shell would; returns its exit code.
+  ~Dos();
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+
+  // Runs a program from drive C: as the shell would, with the command tail as
+  // typed after its name (" a b"); returns its exit code, or minus the DOS
+  // error code when it cannot be started (-2: no such program).
   int RunFromShell(const std::string& name, const std::string& tail);
 
   // Every byte written to CON (handles 0-2 and the character functions).
@@ -31,8 +46,67 @@ class Dos {
   void RegisterProgram(const std::string& dosName, std::function<void(Bus&)> entry,
                        ProgramHeader header);
 
+  DosMemory& conventionalMemory() { return memory_; }
+  uint16_t CurrentPsp() const;
+
  private:
+  struct Process {
+    uint16_t psp = 0;
+    std::string program;  // canonical name
+    uint16_t nextStub = 0;
+    uint16_t stubLimit = 0;  // 0: no stub area of its own (the shell)
+    std::string line;        // CON output since the last line end
+    std::string lastLine;
+    Registers parentRegisters;  // the parent as it called EXEC
+  };
+
+  // INT 21h and the groups of its functions.
+  void Int21();
+  bool ConsoleCall(uint8_t function);
+  bool FileCall(uint8_t function);
+  bool ProcessCall(uint8_t function);
+  void OpenCall();
+  void ReadCall();
+  void WriteCall();
+  void SeekCall();
+  void AttributesCall();
+  void DeviceInfoCall();
+  void TrueNameCall();
+  void ExecCall();
+
+  // Results through the caller's saved FLAGS, which the handler's IRET pops.
+  void SetCallerFlag(uint16_t mask, bool on);
+  void Succeed();
+  void Fail(uint16_t error);
+
+  void ConsoleOut(uint8_t character);
+  int WaitForKey();
+  std::string ReadAsciiz(uint16_t seg, uint16_t off, size_t max) const;
+  void CopyToMachine(uint16_t seg, uint16_t off, const uint8_t* data, size_t n);
+  void CopyFromMachine(uint16_t seg, uint16_t off, uint8_t* data, size_t n) const;
+
+  // The handle table of the current process.
+  uint8_t* HandleSlot(uint16_t handle);
+  OpenFile* FileOf(uint16_t handle, int* index = nullptr);
+
+  // Processes.
+  void CreateShell();
+  uint16_t Exec(const std::string& name, uint16_t environmentSource, FarPtr tail, FarPtr fcb1,
+                FarPtr fcb2);
+  DosMemory::Result CreateEnvironment(uint16_t source, const std::string& program);
+  void BuildPsp(uint16_t psp, uint16_t parent, uint16_t environment, uint16_t blockEnd);
+  void InheritHandles(uint16_t parent, uint16_t child);
+  void EndProcess(uint8_t code, bool report);
+  FarPtr PlaceProgramStub();
+
   Machine& machine_;
+  DosMemory memory_;
+  FileTable files_;
+  ProgramLoader loader_;
+  std::vector<Process> processes_;
+  DosDirectory currentDirectory_;
+  uint8_t lastExitCode_ = 0;
+  std::string pendingConsoleInput_;
   std::function<void(uint8_t)> consoleSink_;
   ExitObserver exitObserver_;
 };

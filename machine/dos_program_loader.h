@@ -1,0 +1,39 @@
+// Program modules: the shared objects in drive C: that DOS's EXEC starts, and
+// the programs that the host process registers under a DOS name instead.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "machine/bus.h"
+
+namespace tovek {
+
+struct LoadableProgram {
+  std::function<void(Bus&)> entry;
+  ProgramHeader header{};
+};
+
+class ProgramLoader {
+ public:
+  ProgramLoader() = default;
+  // Loaded modules stay loaded while the machine lives: interrupt vectors and
+  // callbacks may still lead into their code after the program has ended.
+  ~ProgramLoader() = default;
+  ProgramLoader(const ProgramLoader&) = delete;
+  ProgramLoader& operator=(const ProgramLoader&) = delete;
+
+  void Register(const std::string& canonicalName, LoadableProgram program);
+  const LoadableProgram* FindRegistered(const std::string& canonicalName) const;
+  // Loads the module at an absolute host path; nullptr when the file is not a
+  // program module (not a shared object, or without the two entry symbols).
+  const LoadableProgram* LoadModule(const std::string& hostPath, std::string* why);
+
+ private:
+  std::map<std::string, LoadableProgram> registered_;
+  std::map<std::string, LoadableProgram> modules_;
+};
+
+}  // namespace tovek
