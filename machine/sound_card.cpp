@@ -4,6 +4,7 @@
 
 namespace tovek {
 
-SoundCard::SoundCard(Machine&) {}
+SoundCard::SoundCard(Machine& machine)
+    : kind_(machine.config().sound), gus_(machine, kGusDriverModel), sb_(machine, kSbDriverModel) {}
 
 }  // namespace tovek

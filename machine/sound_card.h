@@ -1,6 +1,11 @@
 // The sound card chosen by the configuration and the native music drivers that
-// stand behind the driver images' entry tables.
+// stand behind the driver images' entry tables. Both drivers are bound at
+// power-on, whatever the card: a driver loaded for a card that is not there
+// runs, but finds nothing to play on.
 #pragma once
+
+#include "machine/machine_config.h"
+#include "machine/music_driver.h"
 
 namespace tovek {
 
@@ -9,6 +14,15 @@ class Machine;
 class SoundCard {
  public:
   explicit SoundCard(Machine& machine);
+
+  SoundCardKind kind() const { return kind_; }
+  MusicDriver& gusDriver() { return gus_; }
+  MusicDriver& sbDriver() { return sb_; }
+
+ private:
+  SoundCardKind kind_;
+  MusicDriver gus_;
+  MusicDriver sb_;
 };
 
 }  // namespace tovek

@@ -1,0 +1,139 @@
+#include "machine/music_player.h"
+
+#include <algorithm>
+#include <libopenmpt/libopenmpt.hpp>
+#include <map>
+#include <ostream>
+#include <string>
+
+namespace tovek {
+
+namespace {
+
+// libopenmpt reports what it parses on a log stream; the machine has no use
+// for it.
+std::ostream& DiscardedLog() {
+  static std::ostream discard(nullptr);
+  return discard;
+}
+
+std::map<std::string, std::string> PlayOnceControls() {
+  return {
+      {"play.at_end", "stop"},
+      // The resampler follows the card, not an emulation of the Amiga's.
+      {"render.resampler.emulate_amiga", "0"},
+      // No random dither: a run sounds the same every time.
+      {"dither", "0"},
+  };
+}
+
+}  // namespace
+
+uint16_t PackMusicPosition(int order, int row) {
+  order = std::clamp(order, 0, 0x7F);
+  row = std::clamp(row, 0, 0xFF);
+  return uint16_t(order << 8 | row);
+}
+
+MusicPlayer::MusicPlayer(MusicOutput output) : output_(output) {}
+
+MusicPlayer::~MusicPlayer() = default;
+
+bool MusicPlayer::Load(std::vector<uint8_t> file) {
+  std::lock_guard lock(mutex_);
+  file_ = std::move(file);
+  OpenModule();
+  if (!module_) file_.clear();
+  return module_ != nullptr;
+}
+
+void MusicPlayer::Unload() {
+  std::lock_guard lock(mutex_);
+  file_.clear();
+  module_.reset();
+  marks_.clear();
+  rendered_ = 0;
+  ended_ = false;
+}
+
+bool MusicPlayer::loaded() const {
+  std::lock_guard lock(mutex_);
+  return module_ != nullptr;
+}
+
+void MusicPlayer::Rewind() {
+  std::lock_guard lock(mutex_);
+  if (!file_.empty()) OpenModule();
+}
+
+void MusicPlayer::OpenModule() {
+  module_.reset();
+  marks_.clear();
+  rendered_ = 0;
+  ended_ = false;
+  if (file_.empty()) return;
+  try {
+    // A fresh module object each time: seeking back would keep effect state
+    // (tempo, volumes) that the beginning of the song does not set again.
+    auto module = std::make_unique<openmpt::module>(file_, DiscardedLog(), PlayOnceControls());
+    module->set_repeat_count(0);
+    module->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH,
+                             output_.interpolationFilterLength);
+    marks_.push_back(
+        {0, PackMusicPosition(module->get_current_order(), module->get_current_row())});
+    module_ = std::move(module);
+  } catch (const openmpt::exception&) {
+    module_.reset();
+  }
+}
+
+uint16_t MusicPlayer::PositionAt(int64_t framesHeard) const {
+  std::lock_guard lock(mutex_);
+  if (marks_.empty()) return 0;
+  auto after = std::upper_bound(marks_.begin(), marks_.end(), framesHeard,
+                                [](int64_t frame, const Mark& m) { return frame < m.frame; });
+  if (after == marks_.begin()) return marks_.front().position;
+  return std::prev(after)->position;
+}
+
+size_t MusicPlayer::RenderChunk(int16_t* interleaved, size_t frames) {
+  size_t done = output_.channels == 1
+                    ? module_->read(output_.sampleRate, frames, interleaved)
+                    : module_->read_interleaved_stereo(output_.sampleRate, frames, interleaved);
+  if (done < frames) {
+    // The song has ended. What the module reports from here on is its
+    // start again, so no further marks are taken.
+    ended_ = true;
+  } else {
+    rendered_ += int64_t(done);
+    uint16_t position = PackMusicPosition(module_->get_current_order(), module_->get_current_row());
+    if (position > marks_.back().position) marks_.push_back({rendered_, position});
+  }
+  if (output_.eightBit) {
+    // The converter's 8 bits: the low byte of every sample is lost.
+    for (size_t i = 0; i < done * size_t(output_.channels); ++i) {
+      interleaved[i] = int16_t(int16_t(interleaved[i] >> 8) * 256);
+    }
+  }
+  return done;
+}
+
+void MusicPlayer::Render(int16_t* interleaved, size_t frames) {
+  const size_t channels = size_t(output_.channels);
+  size_t done = 0;
+  while (done < frames) {
+    size_t step = std::min(frames - done, kChunkFrames);
+    size_t got = 0;
+    {
+      std::lock_guard lock(mutex_);
+      if (module_ && !ended_) got = RenderChunk(interleaved + done * channels, step);
+    }
+    if (got < step) {
+      std::fill(interleaved + (done + got) * channels, interleaved + frames * channels, int16_t(0));
+      return;
+    }
+    done += got;
+  }
+}
+
+}  // namespace tovek

@@ -1,0 +1,78 @@
+// The module player behind the native music drivers: libopenmpt renders the
+// song once from its beginning to its end, in the output format of the card,
+// and records which order and row it reached at which frame, so that the
+// driver can tell what is audible once it knows how many frames were heard.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "machine/audio_sink.h"
+
+namespace openmpt {
+class module;
+}
+
+namespace tovek {
+
+// What a card puts out.
+struct MusicOutput {
+  int sampleRate = 44100;
+  int channels = 2;                   // 1 or 2
+  int interpolationFilterLength = 4;  // 1: nearest sample, no interpolation
+  bool eightBit = false;              // the card's converter takes 8-bit samples
+};
+
+class MusicPlayer final : public AudioSource {
+ public:
+  // Frames rendered per step: the module object is touched in short steps so
+  // that a reader of the position never waits long for the renderer.
+  static constexpr size_t kChunkFrames = 256;
+
+  explicit MusicPlayer(MusicOutput output);
+  ~MusicPlayer() override;
+  MusicPlayer(const MusicPlayer&) = delete;
+  MusicPlayer& operator=(const MusicPlayer&) = delete;
+
+  // Takes a module file; false (and nothing loaded) when it is not a module
+  // that can be played.
+  bool Load(std::vector<uint8_t> file);
+  void Unload();
+  bool loaded() const;
+  // Back to the beginning of the song, as if just loaded.
+  void Rewind();
+  // order << 8 | row of the song after `framesHeard` frames of it: the last row
+  // reached at or before that frame. It stays at the last row once the song
+  // has ended.
+  uint16_t PositionAt(int64_t framesHeard) const;
+
+  int sampleRate() const override { return output_.sampleRate; }
+  int channels() const override { return output_.channels; }
+  void Render(int16_t* interleaved, size_t frames) override;
+
+ private:
+  struct Mark {
+    int64_t frame;
+    uint16_t position;
+  };
+
+  void OpenModule();  // with mutex_ held
+  size_t RenderChunk(int16_t* interleaved, size_t frames);
+
+  const MusicOutput output_;
+  mutable std::mutex mutex_;
+  std::vector<uint8_t> file_;
+  std::unique_ptr<openmpt::module> module_;
+  bool ended_ = false;
+  int64_t rendered_ = 0;
+  std::vector<Mark> marks_;  // ascending in frame and in position
+};
+
+// The position word: order index in the high byte, row in the low byte, kept
+// below 8000h.
+uint16_t PackMusicPosition(int order, int row);
+
+}  // namespace tovek
