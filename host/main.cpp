@@ -1,3 +1,5 @@
 #include "host/tovek_main.h"
 
-int main(int argc, char** argv) { return tovek::TovekMain(argc, argv); }
+int main(int argc, char** argv) {
+  return tovek::TovekMain(argc, argv);
+}

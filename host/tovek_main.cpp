@@ -1,21 +1,237 @@
 #include "host/tovek_main.h"
 
-#include <cstdio>
+#include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "host/audio_capture.h"
+#include "host/console_font.h"
+#include "host/frontend_chain.h"
+#include "host/host_options.h"
+#include "host/recorder.h"
+#include "host/screenshots.h"
+#include "host/sdl_audio_sink.h"
+#include "host/terminal.h"
+#include "host/window.h"
 #include "machine/faults.h"
 #include "machine/machine.h"
+#include "machine/vga.h"
 
 namespace tovek {
+namespace {
 
-int TovekMain(int, char**) {
+constexpr int kExitUsage = 2;
+constexpr int kExitFault = 70;
+constexpr int kExitClosed = 130;
+constexpr const char* kDefaultRecording = "tovek.mp4";
+
+std::string DefaultDistFolder() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "dist";
+  return (exe.parent_path() / "dist").string();
+}
+
+MachineConfig ConfigFrom(const HostOptions& o, const std::string& dir, ClockKind clock) {
   MachineConfig config;
-  try {
-    Machine machine(config);
-    return machine.RunProgram("TOVEK.EXE", "");
-  } catch (const MachineFault& fault) {
-    std::fprintf(stderr, "tovek: machine fault: %s\n", fault.what());
-    return 70;
+  config.driveC = dir;
+  config.clock = clock;
+  config.cpu = o.cpu;
+  config.v86 = o.v86;
+  config.dosVersion = o.dosVersion;
+  config.memoryKb = o.memoryKb;
+  config.xmsKb = o.xmsKb;
+  config.sound = o.sound;
+  config.turbo = o.turbo;
+  config.keys = o.keys;
+  const char* variable = o.sound == SoundCardKind::kGus ? "ULTRASND" : "BLASTER";
+  if (auto entry = SoundEnvironment(o.sound, std::getenv(variable))) {
+    config.environment.push_back(*entry);
   }
+  return config;
+}
+
+// How the run ended.
+struct RunResult {
+  int status = 0;
+  bool programEnded = false;  // the program returned with its exit code
+};
+
+RunResult RunMachine(Machine& machine, const HostOptions& o) {
+  RunResult result;
+  try {
+    result.status = machine.RunProgram(o.program, o.tail);
+    result.programEnded = true;
+  } catch (const MachineFault& fault) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "tovek: machine fault: %s\n", fault.what());
+    result.status = kExitFault;
+  } catch (const PowerOff& off) {
+    result.status = off.status;
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "tovek: machine fault: %s\n", e.what());
+    result.status = kExitFault;
+  }
+  return result;
+}
+
+}  // namespace
+
+int TovekMain(int argc, char** argv) {
+  ParsedOptions parsed = ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "tovek: %s\nTry 'tovek --help' for the options.\n", parsed.error.c_str());
+    return kExitUsage;
+  }
+  const HostOptions& o = parsed.options;
+  if (o.help) {
+    std::fputs(HostUsage().c_str(), stdout);
+    return 0;
+  }
+  std::string dir = o.dir.empty() ? DefaultDistFolder() : o.dir;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    std::fprintf(stderr, "tovek: %s is not a folder (drive C:)\n", dir.c_str());
+    return kExitUsage;
+  }
+
+  std::string fontError;
+  std::optional<ConsoleFont> font = LoadConsoleFont(kDefaultConsoleFont, fontError);
+  const ConsoleFont* fontPtr = font ? &*font : nullptr;
+
+  // The window where a display works; otherwise a recording.
+  std::string recordPath = o.recordPath;
+  bool useWindow = false;
+  if (!o.headless && recordPath.empty()) {
+    useWindow = DisplayAvailable();
+    if (!useWindow) {
+      recordPath = kDefaultRecording;
+      std::fprintf(stderr, "tovek: no display; recording the run to %s\n", recordPath.c_str());
+    }
+  }
+  if (!font && (useWindow || !recordPath.empty() || !o.screenshots.empty())) {
+    std::fprintf(stderr, "tovek: text will show as blocks: %s\n", fontError.c_str());
+  }
+  ClockKind clock = o.clock.value_or(useWindow ? ClockKind::kReal : ClockKind::kVirtual);
+
+  FrontendChain frontends;
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Recorder> recorder;
+  std::unique_ptr<SdlAudioSink> speakers;
+  std::unique_ptr<AudioCapture> capture;
+  WavFile audioFile;
+  AudioSink* audio = nullptr;
+
+  if (useWindow) {
+    window = std::make_unique<Window>(fontPtr);
+    std::string error;
+    if (!window->Open(error)) {
+      std::fprintf(stderr, "tovek: %s\n", error.c_str());
+      return 1;
+    }
+    frontends.Add(window.get());
+    speakers = std::make_unique<SdlAudioSink>();
+    audio = speakers.get();
+    if (!o.recordAudioPath.empty()) {
+      std::fprintf(stderr, "tovek: --record-audio works with --record or --headless; ignored\n");
+    }
+  } else if (!recordPath.empty()) {
+    signal(SIGPIPE, SIG_IGN);  // a failing ffmpeg must not take the run with it
+    recorder = std::make_unique<Recorder>(recordPath, fontPtr);
+    std::string error, notice;
+    if (!recorder->Open(error, notice)) {
+      std::fprintf(stderr, "tovek: %s\n", error.c_str());
+      return 1;
+    }
+    if (!notice.empty()) std::fprintf(stderr, "tovek: %s\n", notice.c_str());
+    recorder->set_progress(isatty(2));
+    frontends.Add(recorder.get());
+    audio = &recorder->audio();
+  }
+  if (!useWindow && !o.recordAudioPath.empty()) {
+    std::string error;
+    if (!audioFile.Open(o.recordAudioPath, AudioCapture::kRate, AudioCapture::kChannels, error)) {
+      std::fprintf(stderr, "tovek: %s\n", error.c_str());
+      return 1;
+    }
+    if (recorder) {
+      recorder->audio().AddOutput(&audioFile);
+    } else {
+      capture = std::make_unique<AudioCapture>();
+      capture->AddOutput(&audioFile);
+      audio = capture.get();
+    }
+  }
+  Screenshots screenshots(o.screenshots, fontPtr);
+  if (!o.screenshots.empty()) frontends.Add(&screenshots);
+
+  Machine machine(ConfigFrom(o, dir, clock), &frontends, audio);
+  if (!o.tracePath.empty() && !machine.trace().Open(o.tracePath)) {
+    std::fprintf(stderr, "tovek: cannot write the trace %s\n", o.tracePath.c_str());
+    return kExitUsage;
+  }
+  Terminal terminal;
+  terminal.Attach(machine);
+
+  RunResult result;
+  if (window) {
+    window->SetKeyboard(&machine.keyboard());
+    std::atomic<bool> finished{false};
+    std::thread runner([&] {
+      result = RunMachine(machine, o);
+      if (result.programEnded) window->ShowFinal(machine.vga().Snapshot());
+      finished = true;
+    });
+    if (!window->Run(finished)) {
+      // Closed: the machine stops at its next chance to serve the host. One
+      // that never gives it one is cut off.
+      for (int i = 0; i < 100 && !finished; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (!finished) {
+        std::fflush(stdout);
+        _exit(kExitClosed);
+      }
+      runner.join();
+      return kExitClosed;
+    }
+    runner.join();
+  } else {
+    result = RunMachine(machine, o);
+  }
+  if (result.status == kExitClosed && !result.programEnded) {
+    if (recorder) recorder->Abandon();
+    return kExitClosed;
+  }
+
+  if (result.programEnded)
+    terminal.Conclude(machine.vga().Snapshot(), o.noScreen, true);
+  else
+    terminal.Conclude(VideoFrame{}, true, false);
+
+  int status = result.status;
+  std::vector<std::string> errors;
+  screenshots.Finish(errors);
+  if (recorder) {
+    std::string error;
+    if (!recorder->Finish(machine.Now(), error)) errors.push_back(error);
+  }
+  if (audioFile.isOpen()) {
+    if (capture) capture->PadTo(machine.Now());
+    std::string error;
+    if (!audioFile.Close(error)) errors.push_back(error);
+  }
+  for (const std::string& e : errors) std::fprintf(stderr, "tovek: %s\n", e.c_str());
+  if (!errors.empty() && status == 0) status = 1;
+  return status;
 }
 
 }  // namespace tovek

@@ -1,0 +1,84 @@
+#include "host/child_process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace tovek {
+
+ChildProcess::~ChildProcess() {
+  Finish();
+}
+
+bool ChildProcess::Start(const std::vector<std::string>& argv, bool pipeStdin, std::string& error) {
+  int fds[2] = {-1, -1};
+  if (pipeStdin && pipe2(fds, O_CLOEXEC) != 0) {
+    error = std::string("pipe: ") + std::strerror(errno);
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (pipeStdin) posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  int status = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (pipeStdin) close(fds[0]);
+  if (status != 0) {
+    pid_ = -1;
+    if (pipeStdin) close(fds[1]);
+    error = argv[0] + ": " + std::strerror(status);
+    return false;
+  }
+  stdin_ = pipeStdin ? fds[1] : -1;
+  return true;
+}
+
+bool ChildProcess::Write(const void* data, size_t bytes) {
+  const char* p = static_cast<const char*>(data);
+  while (bytes > 0 && stdin_ >= 0) {
+    ssize_t n = ::write(stdin_, p, bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(stdin_);
+      stdin_ = -1;
+      return false;
+    }
+    p += n;
+    bytes -= size_t(n);
+  }
+  return stdin_ >= 0;
+}
+
+bool ChildProcess::Finish() {
+  if (stdin_ >= 0) {
+    close(stdin_);
+    stdin_ = -1;
+  }
+  if (pid_ <= 0) return false;
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool RunToCompletion(const std::vector<std::string>& argv, std::string& error) {
+  ChildProcess child;
+  if (!child.Start(argv, false, error)) return false;
+  if (!child.Finish()) {
+    error = argv[0] + " failed";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tovek

@@ -1,0 +1,35 @@
+// A helper program (ffmpeg) started with a fixed argument vector, never through
+// a shell, optionally fed through a pipe on its standard input.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace tovek {
+
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // argv[0] is the program's full path. Its standard output is discarded.
+  bool Start(const std::vector<std::string>& argv, bool pipeStdin, std::string& error);
+  // Writes everything to the child's standard input; false once it is gone.
+  bool Write(const void* data, size_t bytes);
+  // Closes the pipe and waits; true when the child exited with status 0.
+  bool Finish();
+  bool running() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+};
+
+// Runs a program to its end; true when it exited with status 0.
+bool RunToCompletion(const std::vector<std::string>& argv, std::string& error);
+
+}  // namespace tovek

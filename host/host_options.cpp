@@ -1,0 +1,237 @@
+#include "host/host_options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace tovek {
+namespace {
+
+std::optional<Nanos> ParseSeconds(const std::string& text) {
+  if (text.empty() || !(std::isdigit(uint8_t(text[0])) || text[0] == '.')) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  double seconds = std::strtod(text.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(seconds) || seconds > 1e6) return std::nullopt;
+  return Nanos(std::llround(seconds * double(kNanosPerSecond)));
+}
+
+std::optional<uint32_t> ParseKb(const std::string& text, uint32_t low, uint32_t high) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  for (char c : text)
+    if (!std::isdigit(uint8_t(c))) return std::nullopt;
+  unsigned long value = std::stoul(text);
+  if (value < low || value > high) return std::nullopt;
+  return uint32_t(value);
+}
+
+std::optional<uint8_t> KeyCharacter(const std::string& name) {
+  if (name == "esc") return 27;
+  if (name == "enter") return 13;
+  if (name == "space") return ' ';
+  if (name.size() == 1 && uint8_t(name[0]) >= 0x20 && uint8_t(name[0]) < 0x7F) {
+    return uint8_t(name[0]);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& text) {
+  std::vector<ScriptedKey> keys;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t comma = text.find(',', start);
+    // A lone "," names the comma key: "a@1,,@2" types 'a' then ','.
+    if (comma == start && start + 1 < text.size() && text[start + 1] == '@') {
+      comma = text.find(',', start + 1);
+    }
+    std::string item = text.substr(start, comma == std::string::npos ? comma : comma - start);
+    size_t at = item.rfind('@');
+    if (at == std::string::npos || at == 0) return std::nullopt;
+    auto character = KeyCharacter(item.substr(0, at));
+    auto time = ParseSeconds(item.substr(at + 1));
+    if (!character || !time) return std::nullopt;
+    keys.push_back({*time, *character});
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return keys;
+}
+
+std::optional<std::string> SoundEnvironment(SoundCardKind kind, const char* hostValue) {
+  const char* name = kind == SoundCardKind::kGus ? "ULTRASND" : "BLASTER";
+  const char* fallback = kind == SoundCardKind::kGus ? "240,3,3,5,5" : "A220 I5 D1";
+  if (kind == SoundCardKind::kNone) return std::nullopt;
+  return std::string(name) + "=" + (hostValue && *hostValue ? hostValue : fallback);
+}
+
+ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
+  ParsedOptions parsed;
+  HostOptions& o = parsed.options;
+  auto fail = [&](std::string message) {
+    parsed.error = std::move(message);
+    return parsed;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    if (arg == "--") {
+      for (size_t j = i + 1; j < args.size(); ++j) o.tail += " " + args[j];
+      break;
+    }
+    std::string value;
+    bool inlineValue = false;
+    if (size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      inlineValue = true;
+    }
+    auto flag = [&](bool& target) {
+      if (inlineValue) return false;
+      target = true;
+      return true;
+    };
+    auto needValue = [&]() -> bool {
+      if (inlineValue) return true;
+      if (i + 1 >= args.size()) return false;
+      value = args[++i];
+      return true;
+    };
+
+    if (arg == "--help" || arg == "-h") {
+      if (!flag(o.help)) return fail(arg + " takes no value");
+    } else if (arg == "--v86") {
+      if (!flag(o.v86)) return fail(arg + " takes no value");
+    } else if (arg == "--turbo") {
+      if (!flag(o.turbo)) return fail(arg + " takes no value");
+    } else if (arg == "--no-screen") {
+      if (!flag(o.noScreen)) return fail(arg + " takes no value");
+    } else if (arg == "--headless") {
+      if (!flag(o.headless)) return fail(arg + " takes no value");
+    } else if (arg == "--dir" || arg == "--program" || arg == "--clock" || arg == "--keys" ||
+               arg == "--cpu" || arg == "--dos" || arg == "--memory" || arg == "--xms" ||
+               arg == "--sound" || arg == "--trace" || arg == "--record" ||
+               arg == "--record-audio" || arg == "--screenshot") {
+      if (!needValue()) return fail(arg + " needs a value");
+      if (arg == "--dir") {
+        if (value.empty()) return fail("--dir needs a folder");
+        o.dir = value;
+      } else if (arg == "--program") {
+        if (value.empty()) return fail("--program needs a program name");
+        o.program = value;
+      } else if (arg == "--clock") {
+        if (value == "real") {
+          o.clock = ClockKind::kReal;
+        } else if (value == "virtual") {
+          o.clock = ClockKind::kVirtual;
+        } else {
+          return fail("--clock must be real or virtual, not \"" + value + "\"");
+        }
+      } else if (arg == "--keys") {
+        auto keys = ParseKeyScript(value);
+        if (!keys) {
+          return fail("--keys \"" + value +
+                      "\": expected KEY@SECONDS,... with KEY esc, enter, space or one character");
+        }
+        o.keys.insert(o.keys.end(), keys->begin(), keys->end());
+      } else if (arg == "--cpu") {
+        if (value == "8086") {
+          o.cpu = CpuModel::k8086;
+        } else if (value == "286") {
+          o.cpu = CpuModel::k286;
+        } else if (value == "386") {
+          o.cpu = CpuModel::k386;
+        } else if (value == "486") {
+          o.cpu = CpuModel::k486;
+        } else {
+          return fail("--cpu must be 8086, 286, 386 or 486, not \"" + value + "\"");
+        }
+      } else if (arg == "--dos") {
+        if (value == "6.22") {
+          o.dosVersion = 0x0616;
+        } else if (value == "3.00") {
+          o.dosVersion = 0x0300;
+        } else if (value == "2.11") {
+          o.dosVersion = 0x020B;
+        } else {
+          return fail("--dos must be 6.22, 3.00 or 2.11, not \"" + value + "\"");
+        }
+      } else if (arg == "--memory") {
+        auto kb = ParseKb(value, 64, 640);
+        if (!kb)
+          return fail("--memory must be a number of KB from 64 to 640, not \"" + value + "\"");
+        o.memoryKb = *kb;
+      } else if (arg == "--xms") {
+        auto kb = ParseKb(value, 0, 65535);
+        if (!kb) return fail("--xms must be a number of KB from 0 to 65535, not \"" + value + "\"");
+        o.xmsKb = *kb;
+      } else if (arg == "--sound") {
+        if (value == "gus") {
+          o.sound = SoundCardKind::kGus;
+        } else if (value == "sb") {
+          o.sound = SoundCardKind::kSb;
+        } else if (value == "none") {
+          o.sound = SoundCardKind::kNone;
+        } else {
+          return fail("--sound must be gus, sb or none, not \"" + value + "\"");
+        }
+      } else if (arg == "--trace") {
+        if (value.empty()) return fail("--trace needs a file name");
+        o.tracePath = value;
+      } else if (arg == "--record") {
+        if (value.empty()) return fail("--record needs a file name");
+        o.recordPath = value;
+      } else if (arg == "--record-audio") {
+        if (value.empty()) return fail("--record-audio needs a file name");
+        o.recordAudioPath = value;
+      } else if (arg == "--screenshot") {
+        size_t eq = value.find('=');
+        auto time = eq == std::string::npos ? std::nullopt : ParseSeconds(value.substr(0, eq));
+        if (!time || eq + 1 >= value.size()) {
+          return fail("--screenshot \"" + value + "\": expected SECONDS=FILE.png");
+        }
+        o.screenshots.push_back({*time, value.substr(eq + 1)});
+      }
+    } else {
+      return fail("unknown option \"" + args[i] + "\"");
+    }
+  }
+  return parsed;
+}
+
+std::string HostUsage() {
+  return R"(usage: tovek [options] [-- command tail]
+
+Runs a DOS program (the demo's launcher by default) on tovek's virtual PC with
+the distribution folder as drive C:, and ends with the program's exit code.
+Shows it in a window where a display works, else records it to tovek.mp4.
+
+  --dir FOLDER         drive C: (default: the dist folder beside tovek)
+  --program NAME       program to run (default TOVEK.EXE)
+  --clock real|virtual the machine's clock (window: real; otherwise virtual)
+  --keys LIST          keys typed at clock seconds, e.g. "esc@12.5,x@3"
+                       (esc, enter, space or one character)
+  --cpu 8086|286|386|486   processor (default 486)
+  --v86                run in virtual-8086 mode
+  --dos 6.22|3.00|2.11 DOS version (default 6.22)
+  --memory KB          conventional memory, 64 to 640 (default 640)
+  --xms KB             free extended memory, 0 to 65535 (default 16384)
+  --sound gus|sb|none  sound card; sets ULTRASND or BLASTER unless the host
+                       environment already does (default gus)
+  --trace FILE         log machine events as JSON lines
+  --record FILE        record to FILE (.mp4 or .mkv with ffmpeg; .y4m + .wav)
+  --record-audio FILE  write the music to a WAV file
+  --screenshot T=FILE  save the screen shown at T seconds as PNG (repeatable)
+  --turbo              lift the video memory bandwidth limit
+  --no-screen          do not print the final text screen on exit
+  --headless           no window and no recording (virtual clock)
+  --help               this text
+
+The words after -- reach the program as its command tail.
+Exit status: the program's exit code; 2 for a bad command line; 70 for a
+machine fault; 130 when the window is closed.
+)";
+}
+
+}  // namespace tovek

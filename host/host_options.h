@@ -1,0 +1,54 @@
+// The command line of `tovek`: what to run, on which virtual PC, and how to show
+// it. Parsing never exits; it returns the options or a message for the user.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine/machine_config.h"
+
+namespace tovek {
+
+struct ScheduledScreenshot {
+  Nanos time;
+  std::string path;
+};
+
+struct HostOptions {
+  std::string dir;  // empty: the dist folder beside the executable
+  std::string program = "TOVEK.EXE";
+  std::string tail;  // as typed after the program's name, with its leading space
+  std::optional<ClockKind> clock;
+  std::vector<ScriptedKey> keys;
+  CpuModel cpu = CpuModel::k486;
+  bool v86 = false;
+  uint16_t dosVersion = 0x0616;
+  uint32_t memoryKb = 640;
+  uint32_t xmsKb = 16384;
+  SoundCardKind sound = SoundCardKind::kGus;
+  std::string tracePath;
+  std::string recordPath;
+  std::string recordAudioPath;
+  std::vector<ScheduledScreenshot> screenshots;
+  bool turbo = false;
+  bool noScreen = false;
+  bool headless = false;
+  bool help = false;
+};
+
+struct ParsedOptions {
+  HostOptions options;
+  std::string error;  // empty when the command line is good
+};
+
+ParsedOptions ParseHostOptions(const std::vector<std::string>& args);
+// "esc@12.5,x@3": characters typed at clock seconds.
+std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& text);
+std::string HostUsage();
+
+// The DOS environment variable that announces the sound card ("NAME=value"),
+// or nothing for no card. A value set in the host's environment wins.
+std::optional<std::string> SoundEnvironment(SoundCardKind kind, const char* hostValue);
+
+}  // namespace tovek

@@ -1,0 +1,49 @@
+#include "host/screenshots.h"
+
+#include <algorithm>
+
+#include "host/png_file.h"
+
+namespace tovek {
+
+RgbImage ScreenshotImage(const VideoFrame& frame, const ConsoleFont* font) {
+  if (frame.mode == VideoMode::kGraphics) return RenderGraphicsScreen(frame);
+  RgbImage image;
+  RenderScreen(frame, font, image);
+  return image;
+}
+
+Screenshots::Screenshots(std::vector<ScheduledScreenshot> shots, const ConsoleFont* font)
+    : shots_(std::move(shots)), font_(font) {
+  std::stable_sort(shots_.begin(), shots_.end(),
+                   [](const auto& a, const auto& b) { return a.time < b.time; });
+}
+
+void Screenshots::Refresh(const VideoFrame& frame) {
+  // A refresh stays on screen until the next begins: shots due before this one
+  // show the previous refresh.
+  while (next_ < shots_.size() && shots_[next_].time < frame.time) {
+    Save(shots_[next_], shown_ ? *shown_ : frame);
+    ++next_;
+  }
+  if (next_ < shots_.size()) shown_ = frame;
+}
+
+bool Screenshots::Finish(std::vector<std::string>& errors) {
+  for (; next_ < shots_.size(); ++next_) {
+    if (shown_) {
+      Save(shots_[next_], *shown_);
+    } else {
+      errors_.push_back(shots_[next_].path + ": the display never refreshed");
+    }
+  }
+  errors.insert(errors.end(), errors_.begin(), errors_.end());
+  return errors_.empty();
+}
+
+void Screenshots::Save(const ScheduledScreenshot& shot, const VideoFrame& frame) {
+  std::string error;
+  if (!WritePng(shot.path, ScreenshotImage(frame, font_), error)) errors_.push_back(error);
+}
+
+}  // namespace tovek

@@ -1,0 +1,136 @@
+#include "host/sdl_audio_sink.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace tovek {
+namespace {
+
+// alsa-lib reports a missing device with a screen of messages on standard
+// error; they say nothing the user can act on, so they go nowhere while the
+// device is being opened.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(2);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ >= 0) {
+      dup2(saved_, 2);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
+
+SdlAudioSink::~SdlAudioSink() {
+  CloseDevice();
+}
+
+bool SdlAudioSink::OpenDevice(AudioSource* source) {
+  QuietStderr quiet;
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{}, have{};
+  want.freq = source->sampleRate();
+  want.channels = uint8_t(source->channels());
+  want.format = AUDIO_S16SYS;
+  // About one 70 Hz refresh of sound per chunk.
+  int frames = 256;
+  while (frames * 2 <= want.freq / 70) frames *= 2;
+  want.samples = uint16_t(frames);
+  want.callback = &SdlAudioSink::Callback;
+  want.userdata = this;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) return false;
+  deviceRate_ = want.freq;
+  deviceChannels_ = want.channels;
+  chunkFrames_ = have.samples;
+  return true;
+}
+
+void SdlAudioSink::CloseDevice() {
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+  }
+}
+
+void SdlAudioSink::Attach(AudioSource* source) {
+  if (silent_) {
+    silence_.Attach(source);
+    return;
+  }
+  bool sameFormat = device_ != 0 && source && source->sampleRate() == deviceRate_ &&
+                    source->channels() == deviceChannels_;
+  if (!sameFormat) CloseDevice();
+  {
+    std::lock_guard lock(timing_);
+    rendered_ = 0;
+    lastHeard_ = 0;
+    chunkTime_ = std::chrono::steady_clock::now();
+  }
+  if (!source) {
+    if (device_ != 0) {
+      SDL_LockAudioDevice(device_);
+      source_ = nullptr;
+      SDL_UnlockAudioDevice(device_);
+    }
+    return;
+  }
+  if (device_ == 0 && !OpenDevice(source)) {
+    silent_ = true;
+    silence_.Attach(source);
+    return;
+  }
+  SDL_LockAudioDevice(device_);
+  source_ = source;
+  SDL_UnlockAudioDevice(device_);
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+void SdlAudioSink::Callback(void* self, Uint8* stream, int bytes) {
+  auto* sink = static_cast<SdlAudioSink*>(self);
+  size_t frames = size_t(bytes) / (sizeof(int16_t) * size_t(sink->deviceChannels_));
+  if (!sink->source_) {
+    std::memset(stream, 0, size_t(bytes));
+    return;
+  }
+  sink->source_->Render(reinterpret_cast<int16_t*>(stream), frames);
+  std::lock_guard lock(sink->timing_);
+  sink->rendered_ += int64_t(frames);
+  sink->chunkTime_ = std::chrono::steady_clock::now();
+}
+
+int64_t SdlAudioSink::FramesHeard(Nanos now) {
+  if (silent_) return silence_.FramesHeard(now);
+  if (device_ == 0 || !source_) return 0;
+  std::lock_guard lock(timing_);
+  // When the device asks for a chunk, the one before it starts to play: the
+  // listener has heard everything up to two chunks back, plus the time since.
+  double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - chunkTime_).count();
+  int64_t playing = std::min<int64_t>(int64_t(elapsed * deviceRate_), chunkFrames_);
+  int64_t heard = rendered_ - 2 * int64_t(chunkFrames_) + playing;
+  lastHeard_ = std::max(lastHeard_, std::max<int64_t>(heard, 0));
+  return lastHeard_;
+}
+
+void SdlAudioSink::AdvanceTo(Nanos now) {
+  if (silent_) silence_.AdvanceTo(now);
+}
+
+}  // namespace tovek

@@ -1,0 +1,45 @@
+// The speakers: an SDL audio device that pulls the music from the sound card
+// with about one refresh of latency, and counts as heard only the frames that
+// have left the device's buffer. Without a device the run goes on silently at
+// the pace of the machine clock.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+#include "machine/clocked_audio_sink.h"
+
+namespace tovek {
+
+class SdlAudioSink final : public AudioSink {
+ public:
+  SdlAudioSink() = default;
+  ~SdlAudioSink() override;
+
+  void Attach(AudioSource* source) override;
+  int64_t FramesHeard(Nanos now) override;
+  void AdvanceTo(Nanos now) override;
+  // False once a device failed to open and the sink went silent.
+  bool hasDevice() const { return !silent_; }
+
+ private:
+  static void Callback(void* self, Uint8* stream, int bytes);
+  bool OpenDevice(AudioSource* source);
+  void CloseDevice();
+
+  SDL_AudioDeviceID device_ = 0;
+  int deviceRate_ = 0, deviceChannels_ = 0, chunkFrames_ = 0;
+  AudioSource* source_ = nullptr;  // read by the callback under the device lock
+  bool silent_ = false;
+  ClockedAudioSink silence_;
+
+  std::mutex timing_;
+  int64_t rendered_ = 0;  // frames handed to the device, the last chunk included
+  std::chrono::steady_clock::time_point chunkTime_;
+  int64_t lastHeard_ = 0;
+};
+
+}  // namespace tovek

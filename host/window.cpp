@@ -1,0 +1,236 @@
+#include "host/window.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/cp437.h"
+#include "host/png_file.h"
+#include "host/screenshots.h"
+#include "machine/faults.h"
+#include "machine/keyboard.h"
+
+namespace tovek {
+namespace {
+
+constexpr int kInitialWidth = 960;
+constexpr int kInitialHeight = 720;
+
+// The PC character a typed Unicode character stands for, if it has one.
+std::optional<uint8_t> PcCharacter(char32_t c) {
+  if (c >= 0x20 && c < 0x7F) return uint8_t(c);
+  for (int code = 0x80; code < 256; ++code) {
+    if (Cp437ToUnicode(uint8_t(code)) == c) return uint8_t(code);
+  }
+  return std::nullopt;
+}
+
+char32_t FirstCodePoint(const char* utf8) {
+  auto b = reinterpret_cast<const uint8_t*>(utf8);
+  if (b[0] < 0x80) return b[0];
+  if ((b[0] >> 5) == 6 && b[1]) return char32_t((b[0] & 0x1F) << 6 | (b[1] & 0x3F));
+  if ((b[0] >> 4) == 14 && b[1] && b[2]) {
+    return char32_t((b[0] & 0x0F) << 12 | (b[1] & 0x3F) << 6 | (b[2] & 0x3F));
+  }
+  return 0;
+}
+
+// The largest 4:3 rectangle centred in the output.
+SDL_Rect Letterbox(int width, int height) {
+  SDL_Rect r{0, 0, width, height};
+  if (width * 3 > height * 4) {
+    r.w = height * 4 / 3;
+    r.x = (width - r.w) / 2;
+  } else {
+    r.h = width * 3 / 4;
+    r.y = (height - r.h) / 2;
+  }
+  return r;
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool usable = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+  if (!usable) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return usable;
+}
+
+Window::Window(const ConsoleFont* font) : font_(font) {}
+
+Window::~Window() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+bool Window::Open(std::string& error) {
+  window_ = SDL_CreateWindow("tovek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kInitialWidth,
+                             kInitialHeight, SDL_WINDOW_RESIZABLE);
+  if (!window_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                 kScreenWidth, kScreenHeight);
+  }
+  if (!texture_) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+  SDL_StartTextInput();
+  RenderScreen(shown_, font_, screen_);
+  return true;
+}
+
+void Window::Refresh(const VideoFrame& frame) {
+  std::lock_guard lock(frameMutex_);
+  latest_ = frame;
+  haveFrame_ = newFrame_ = true;
+}
+
+void Window::ServiceHost(Keyboard&) {
+  if (closed_) throw PowerOff{130};
+}
+
+void Window::ShowFinal(const VideoFrame& frame) {
+  Refresh(frame);
+}
+
+bool Window::Run(const std::atomic<bool>& finished) {
+  bool keyAfterEnd = false;
+  while (!closed_) {
+    bool done = finished.load();
+    SDL_Event event;
+    // Waiting a little for events keeps an idle window off the processor; the
+    // machine's frames arrive at 70 Hz, so the wait stays below one of them.
+    if (SDL_WaitEventTimeout(&event, 5)) {
+      HandleEvent(event, keyAfterEnd, done);
+      while (SDL_PollEvent(&event)) HandleEvent(event, keyAfterEnd, done);
+    }
+    Present();
+    if (done) {
+      bool text;
+      {
+        std::lock_guard lock(frameMutex_);
+        text = haveFrame_ && latest_.mode == VideoMode::kText;
+      }
+      if (!text || keyAfterEnd) break;
+    }
+  }
+  return !closed_;
+}
+
+void Window::HandleEvent(const SDL_Event& event, bool& keyAfterEnd, bool finished) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      break;
+    case SDL_KEYDOWN: {
+      SDL_Keycode key = event.key.keysym.sym;
+      bool alt = event.key.keysym.mod & KMOD_ALT;
+      if ((key == SDLK_RETURN && alt) || key == SDLK_F11) {
+        if (!event.key.repeat) ToggleFullscreen();
+        return;
+      }
+      if (key == SDLK_F12) {
+        if (!event.key.repeat) SaveScreenshot();
+        return;
+      }
+      if (finished) {
+        keyAfterEnd = true;
+        return;
+      }
+      // Keys that produce no text input.
+      int character = key == SDLK_ESCAPE                           ? 27
+                      : key == SDLK_RETURN || key == SDLK_KP_ENTER ? 13
+                      : key == SDLK_BACKSPACE                      ? 8
+                      : key == SDLK_TAB                            ? 9
+                                                                   : -1;
+      if (character >= 0 && keyboard_) keyboard_->Type(uint8_t(character));
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      if (finished || !keyboard_) break;
+      if (SDL_GetModState() & KMOD_ALT) break;
+      if (auto c = PcCharacter(FirstCodePoint(event.text.text))) keyboard_->Type(*c);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Window::Present() {
+  Draw();
+  SDL_RenderPresent(renderer_);
+}
+
+void Window::Draw() {
+  bool changed = false;
+  {
+    std::lock_guard lock(frameMutex_);
+    if (newFrame_) {
+      shown_ = latest_;
+      newFrame_ = false;
+      changed = true;
+    }
+  }
+  if (changed) {
+    RenderScreen(shown_, font_, screen_);
+    SDL_UpdateTexture(texture_, nullptr, screen_.rgb.data(), kScreenWidth * 3);
+  }
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  SDL_Rect target = Letterbox(width, height);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+}
+
+void Window::ToggleFullscreen() {
+  bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Window::SaveScreenshot() {
+  char name[32];
+  struct stat st;
+  do {
+    std::snprintf(name, sizeof name, "tovek-%04d.png", ++screenshotNumber_);
+  } while (stat(name, &st) == 0 && screenshotNumber_ < 9999);
+  std::string error;
+  if (WritePng(name, ScreenshotImage(shown_, font_), error)) {
+    std::fprintf(stderr, "tovek: saved %s\n", name);
+  } else {
+    std::fprintf(stderr, "tovek: %s\n", error.c_str());
+  }
+}
+
+std::optional<RgbImage> Window::ReadPixels() {
+  Draw();
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  RgbImage image{width, height, std::vector<uint8_t>(size_t(width * height * 3))};
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, image.rgb.data(),
+                           width * 3) != 0) {
+    return std::nullopt;
+  }
+  return image;
+}
+
+void Window::Resize(int width, int height) {
+  SDL_SetWindowSize(window_, width, height);
+}
+
+}  // namespace tovek
