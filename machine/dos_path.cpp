@@ -134,7 +134,11 @@ HostPath ResolveHostPath(const std::string& root, const DosDirectory& components
   std::string path = rootReal;
   for (size_t i = 0; i < components.size(); ++i) {
     bool last = i + 1 == components.size();
-    std::string entry = IsDirectory(path) ? MatchEntry(path, components[i]) : std::string();
+    if (!IsDirectory(path)) {
+      result.error = dos_error::kPathNotFound;
+      return result;
+    }
+    std::string entry = MatchEntry(path, components[i]);
     if (entry.empty()) {
       result.error = last ? dos_error::kFileNotFound : dos_error::kPathNotFound;
       return result;
