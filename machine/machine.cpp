@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "machine/audio_sink.h"
+#include "machine/bios_timer.h"
 #include "machine/clocked_audio_sink.h"
 #include "machine/device.h"
 #include "machine/dos.h"
@@ -28,6 +29,7 @@ Machine::Machine(MachineConfig config, Frontend* frontend, AudioSink* audio)
   }
   pic_ = std::make_unique<Pic>(*this);
   pit_ = std::make_unique<Pit>(*this);
+  InstallBiosTimer(*this);
   vga_ = std::make_unique<Vga>(*this);
   keyboard_ = std::make_unique<Keyboard>(*this);
   xms_ = std::make_unique<Xms>(*this);

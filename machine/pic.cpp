@@ -4,7 +4,7 @@
 
 namespace tovek {
 
-Pic::Pic(Machine& machine) {
+Pic::Pic(Machine& machine) : machine_(machine) {
   machine.io().Claim(
       kCommandPort, [this] { return inService_; }, [this](uint8_t v) { Command(v); });
   machine.io().Claim(
@@ -33,6 +33,8 @@ void Pic::Command(uint8_t value) {
     uint8_t bit = uint8_t(1u << irq);
     if (inService_ & bit) {
       inService_ = uint8_t(inService_ & ~bit);
+      // A device may be holding back a request until this acknowledgement.
+      machine_.Reschedule();
       return;
     }
   }

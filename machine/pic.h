@@ -27,6 +27,7 @@ class Pic {
  private:
   void Command(uint8_t value);
 
+  Machine& machine_;
   uint8_t requested_ = 0;
   uint8_t inService_ = 0;
   uint8_t mask_ = 0;

@@ -1,13 +1,16 @@
-// The VGA: modes 03h and 13h, the DAC, the input status register and video
-// memory bandwidth.
-// (Placeholder: the VGA developer replaces this, keeping the public hooks.)
+// The VGA: modes 03h and 13h, the DAC, the input status register with the
+// display's timing, the refresh of what the monitor shows, and the bandwidth of
+// video memory.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "machine/device.h"
 #include "machine/frontend.h"
+#include "machine/vga_dac.h"
 
 namespace tovek {
 
@@ -15,7 +18,13 @@ class Machine;
 
 class Vga final : public Device {
  public:
+  static constexpr uint16_t kInputStatusPort = 0x3DA;
+  // Bytes of video memory that can be written per displayed frame.
+  static constexpr uint32_t kBytesPerFrame = 64000;
+
   explicit Vga(Machine& machine);
+  ~Vga() override;
+
   // A write of `bytes` to video memory through the bus; waits while the
   // bandwidth of the current refresh is used up.
   void MeterWrite(uint32_t bytes);
@@ -23,17 +32,36 @@ class Vga final : public Device {
   void Teletype(uint8_t character);
   VideoMode mode() const { return mode_; }
   // Called at every mode set through INT 10h.
-  void SetModeObserver(std::function<void(VideoMode)> observer) { modeObserver_ = std::move(observer); }
+  void SetModeObserver(std::function<void(VideoMode)> observer) {
+    modeObserver_ = std::move(observer);
+  }
   // What the screen shows now.
   VideoFrame Snapshot() const;
+
+  // INT 10h AH=00h: mode 03h or 13h; bit 7 of `number` keeps video memory.
+  void SetMode(uint8_t number);
+  VgaDac& dac() { return dac_; }
 
   void AdvanceTo(Nanos now) override;
   Nanos NextEvent(Nanos now) const override;
 
  private:
+  void LoadModeState(VideoMode mode, bool clear);
+  uint8_t ReadInputStatus();
+  void Refresh(int64_t frameNumber);
+  void FillFrame(VideoFrame& frame) const;
+  void TraceVisibleDac(Nanos time);
+
   Machine& machine_;
   VideoMode mode_ = VideoMode::kText;
   std::function<void(VideoMode)> modeObserver_;
+  VgaDac dac_;
+  uint32_t budget_ = kBytesPerFrame;
+  int64_t retracesSeen_ = 0;
+  int64_t framesSeen_ = 0;
+  int lastStatus_ = -1;
+  std::unique_ptr<VideoFrame> frame_;
+  std::optional<DacTable> tracedDac_;
 };
 
 }  // namespace tovek
