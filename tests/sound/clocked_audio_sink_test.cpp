@@ -1,0 +1,89 @@
+#include "machine/clocked_audio_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tovek {
+namespace {
+
+// Frame i of the source holds the number i in every channel.
+class CountingSource final : public AudioSource {
+ public:
+  CountingSource(int rate, int channels) : rate_(rate), channels_(channels) {}
+  int sampleRate() const override { return rate_; }
+  int channels() const override { return channels_; }
+  void Render(int16_t* interleaved, size_t frames) override {
+    for (size_t f = 0; f < frames; ++f, ++next_) {
+      for (int c = 0; c < channels_; ++c) *interleaved++ = int16_t(next_);
+    }
+  }
+
+ private:
+  int rate_, channels_;
+  int64_t next_ = 0;
+};
+
+constexpr Nanos kMs = 1'000'000;
+
+TEST(ClockedAudioSink, CountsFromTheAttachTimeInWholeSamplePeriods) {
+  ClockedAudioSink sink;
+  CountingSource source(44100, 2);
+  sink.AdvanceTo(1000 * kMs);
+  sink.Attach(&source);
+  EXPECT_EQ(sink.FramesHeard(1000 * kMs), 0);
+  // Many small steps render exactly what one big step would: no rounding
+  // accumulates.
+  for (Nanos t = 1000 * kMs; t <= 1500 * kMs; t += 7919) sink.AdvanceTo(t);
+  EXPECT_EQ(sink.FramesHeard(1500 * kMs), 22050);
+  EXPECT_EQ(sink.FramesHeard(1500 * kMs + 22675), 22050);  // not yet one period on
+  EXPECT_EQ(sink.FramesHeard(1500 * kMs + 22676), 22051);
+  EXPECT_EQ(sink.FramesHeard(1400 * kMs), 22051) << "a stale time changes nothing";
+}
+
+TEST(ClockedAudioSink, ConsumerGetsEveryFrameOnceStampedWithItsTime) {
+  ClockedAudioSink sink;
+  CountingSource source(22050, 1);
+  std::vector<AudioBlock> blocks;
+  int64_t expectedNext = 0;
+  bool contiguous = true;
+  sink.SetConsumer([&](const AudioBlock& block) {
+    for (size_t i = 0; i < block.frames; ++i) contiguous &= block.interleaved[i] == expectedNext++;
+    blocks.push_back(block);
+  });
+  sink.AdvanceTo(250 * kMs);
+  sink.Attach(&source);
+  sink.AdvanceTo(350 * kMs);
+  sink.AdvanceTo(1250 * kMs);
+  ASSERT_FALSE(blocks.empty());
+  EXPECT_TRUE(contiguous);
+  EXPECT_EQ(expectedNext, 22050);
+  EXPECT_EQ(blocks.front().start, 250 * kMs);
+  int64_t frames = 0;
+  for (const AudioBlock& b : blocks) {
+    EXPECT_EQ(b.start, 250 * kMs + frames * kNanosPerSecond / 22050);
+    EXPECT_LE(b.frames, ClockedAudioSink::kMaxBlockFrames);
+    EXPECT_EQ(b.channels, 1);
+    EXPECT_EQ(b.sampleRate, 22050);
+    frames += int64_t(b.frames);
+  }
+}
+
+TEST(ClockedAudioSink, DetachingRendersUpToThePresentAndThenNothing) {
+  ClockedAudioSink sink;
+  CountingSource source(1000, 1);
+  int64_t consumed = 0;
+  sink.SetConsumer([&](const AudioBlock& block) { consumed += int64_t(block.frames); });
+  sink.Attach(&source);
+  sink.AdvanceTo(300 * kMs);
+  sink.Attach(nullptr);
+  EXPECT_EQ(consumed, 300);
+  EXPECT_EQ(sink.FramesHeard(900 * kMs), 0);
+  EXPECT_EQ(consumed, 300);
+  // Attaching again counts afresh from that moment.
+  sink.Attach(&source);
+  EXPECT_EQ(sink.FramesHeard(950 * kMs), 50);
+}
+
+}  // namespace
+}  // namespace tovek
