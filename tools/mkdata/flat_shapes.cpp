@@ -300,8 +300,8 @@ std::vector<FlatMesh> MakeGear() {
   FlatMesh hub = Named("Hub", Ramp(1));
   AddPart(hub, Geodesic(1, 22, {0, 0, 0}));
   FlatMesh moons = Named("Moons", Ramp(2));
-  AddPart(moons, Geodesic(1, 9, {0, 0, 78}));
-  AddPart(moons, Geodesic(1, 9, {0, 0, -78}));
+  AddPart(moons, Geodesic(1, 8, {0, 0, 72}));
+  AddPart(moons, Geodesic(1, 8, {0, 0, -72}));
   return {gear, hub, moons};
 }
 

@@ -12,6 +12,29 @@ constexpr double kPi = std::numbers::pi;
 
 using Surface = std::function<Vec3(double u, double v)>;
 
+// Two triangles per cell of a grid of rings x sides vertices that wraps in both
+// directions, each turned counter-clockwise seen from the side its normals face.
+void AddGridFaces(SmoothMesh& mesh, int rings, int sides,
+                  const std::function<int(int ring)>& colour) {
+  for (int i = 0; i < rings; ++i) {
+    for (int j = 0; j < sides; ++j) {
+      const int a = i * sides + j, b = ((i + 1) % rings) * sides + j;
+      const int c = ((i + 1) % rings) * sides + (j + 1) % sides, d = i * sides + (j + 1) % sides;
+      for (Triangle f : {Triangle{a, b, c}, Triangle{a, c, d}}) {
+        const Vec3& pa = mesh.positions[static_cast<size_t>(f[0])];
+        const Vec3 facing = Cross(mesh.positions[static_cast<size_t>(f[1])] - pa,
+                                  mesh.positions[static_cast<size_t>(f[2])] - pa);
+        const Vec3 outward = mesh.normals[static_cast<size_t>(f[0])] +
+                             mesh.normals[static_cast<size_t>(f[1])] +
+                             mesh.normals[static_cast<size_t>(f[2])];
+        if (Dot(facing, outward) < 0) std::swap(f[1], f[2]);
+        mesh.faces.push_back(f);
+        mesh.colours.push_back(colour(i));
+      }
+    }
+  }
+}
+
 // A closed surface over u, v in [0, 1) wrapping in both directions, sampled
 // on a grid, with normals from its partial derivatives turned away from the
 // matching point of `core` (the curve the surface winds around).
@@ -31,50 +54,50 @@ SmoothMesh Tessellate(const Surface& surface, const std::function<Vec3(double)>&
       mesh.normals.push_back(n);
     }
   }
-  for (int i = 0; i < rings; ++i) {
-    for (int j = 0; j < sides; ++j) {
-      const int a = i * sides + j, b = ((i + 1) % rings) * sides + j;
-      const int c = ((i + 1) % rings) * sides + (j + 1) % sides, d = i * sides + (j + 1) % sides;
-      for (Triangle f : {Triangle{a, b, c}, Triangle{a, c, d}}) {
-        const Vec3& pa = mesh.positions[static_cast<size_t>(f[0])];
-        const Vec3 facing = Cross(mesh.positions[static_cast<size_t>(f[1])] - pa,
-                                  mesh.positions[static_cast<size_t>(f[2])] - pa);
-        const Vec3 outward = mesh.normals[static_cast<size_t>(f[0])] +
-                             mesh.normals[static_cast<size_t>(f[1])] +
-                             mesh.normals[static_cast<size_t>(f[2])];
-        if (Dot(facing, outward) < 0) std::swap(f[1], f[2]);
-        mesh.faces.push_back(f);
-        mesh.colours.push_back(colour(i));
-      }
-    }
-  }
+  AddGridFaces(mesh, rings, sides, colour);
   return mesh;
 }
 
 }  // namespace
 
 SmoothMesh MakeTorusKnot() {
-  // A (2, 3) knot: twice round the axis while three times round the ring.
+  // A (2, 3) knot: twice round the axis while three times round the ring,
+  // wrapped in a tube. The tube's sides follow a frame carried along the knot
+  // without spin, so its rings line up instead of shearing where the knot
+  // twists; what is left of the turn after one lap is spread over all rings.
   constexpr double kRing = 92, kSwing = 38, kTube = 20;
+  constexpr int kRings = 104, kSides = 9;
   auto curve = [](double u) {
     const double t = 2 * kPi * u;
     const double r = kRing + kSwing * std::cos(3 * t);
     return Vec3{r * std::cos(2 * t), kSwing * std::sin(3 * t), r * std::sin(2 * t)};
   };
-  auto surface = [curve](double u, double v) {
-    constexpr double h = 1e-4;
-    const Vec3 c = curve(u);
-    const Vec3 tangent = Normalised(curve(u + h) - curve(u - h));
-    const Vec3 bend = curve(u + h) + curve(u - h) - 2.0 * c;
-    const Vec3 normal = Normalised(bend - Dot(bend, tangent) * tangent);
-    const Vec3 binormal = Cross(tangent, normal);
-    const double phi = 2 * kPi * v;
-    return c + kTube * (std::cos(phi) * normal + std::sin(phi) * binormal);
-  };
-  constexpr int kRings = 104, kSides = 9;
+  auto tangent = [&](double u) { return Normalised(curve(u + 1e-6) - curve(u - 1e-6)); };
+  std::vector<Vec3> across(kRings + 1);
+  across[0] = Normalised(Cross(tangent(0), Vec3{0, 1, 0}));
+  for (int i = 1; i <= kRings; ++i) {
+    const Vec3 t = tangent(static_cast<double>(i) / kRings);
+    const Vec3& previous = across[static_cast<size_t>(i - 1)];
+    across[static_cast<size_t>(i)] = Normalised(previous - Dot(previous, t) * t);
+  }
+  const Vec3 t0 = tangent(0);
+  const double left_over =
+      std::atan2(Dot(Cross(across[0], across[kRings]), t0), Dot(across[0], across[kRings]));
+  SmoothMesh mesh;
+  for (int i = 0; i < kRings; ++i) {
+    const double u = static_cast<double>(i) / kRings;
+    const Vec3 t = tangent(u), n = across[static_cast<size_t>(i)], b = Cross(t, n);
+    for (int j = 0; j < kSides; ++j) {
+      const double phi = 2 * kPi * j / kSides - left_over * u;
+      const Vec3 radial = std::cos(phi) * n + std::sin(phi) * b;
+      mesh.positions.push_back(curve(u) + kTube * radial);
+      mesh.normals.push_back(radial);
+    }
+  }
   const auto& bases = plan::kFirstAnimatedRampBases;
-  return Tessellate(surface, curve, kRings, kSides,
-                    [&](int ring) { return bases[(ring * 8 / kRings) % std::size(bases)]; });
+  AddGridFaces(mesh, kRings, kSides,
+               [&](int ring) { return bases[(ring * 8 / kRings) % std::size(bases)]; });
+  return mesh;
 }
 
 SmoothMesh MakeTwistedShell() {

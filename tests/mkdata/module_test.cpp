@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <libopenmpt/libopenmpt.hpp>
+#include <map>
+#include <sstream>
+
+#include "tests/mkdata/data_set_fixture.h"
+#include "tools/mkdata/protracker.h"
+#include "tools/mkdata/song.h"
+
+namespace mkdata {
+namespace {
+
+std::unique_ptr<openmpt::module> Load(const Bytes& file) {
+  std::ostringstream log;
+  return std::make_unique<openmpt::module>(file, log);
+}
+
+TEST(Module, LoadsAsFourChannelProTrackerWithTheSongsOrders) {
+  const Bytes& file = DataFile("TOVEK.MOD");
+  ASSERT_GT(file.size(), 1084u);
+  EXPECT_EQ(std::string(file.begin() + 1080, file.begin() + 1084), "M.K.");
+  auto module = Load(file);
+  EXPECT_EQ(module->get_num_channels(), 4);
+  EXPECT_EQ(module->get_num_orders(), song::kOrderCount);
+  EXPECT_EQ(module->get_num_patterns(), song::kOrderCount);
+  EXPECT_GE(module->get_num_samples(), 7);
+  EXPECT_NEAR(module->get_duration_seconds(), song::DurationSeconds(), 0.5);
+  EXPECT_GE(song::DurationSeconds(), 150);
+  EXPECT_LE(song::DurationSeconds(), 240);
+}
+
+TEST(Module, PlaysEveryOrderForItsRowsAndOnlyForwards) {
+  auto module = Load(DataFile("TOVEK.MOD"));
+  module->set_repeat_count(0);
+  module->ctl_set_text("play.at_end", "stop");
+  std::map<int, int> last_row;
+  int previous = -1;
+  std::vector<float> buffer(2 * 256);
+  while (module->read_interleaved_stereo(48000, 256, buffer.data()) > 0) {
+    const int order = module->get_current_order(), row = module->get_current_row();
+    const int position = order << 8 | row;
+    ASSERT_GE(position, previous) << "the play position went back";
+    previous = position;
+    last_row[order] = std::max(last_row[order], row);
+  }
+  ASSERT_EQ(static_cast<int>(last_row.size()), song::kOrderCount);
+  for (int order = 0; order < song::kOrderCount; ++order) {
+    EXPECT_EQ(last_row[order] + 1, song::kOrderRows[order]) << "order " << order;
+  }
+  EXPECT_GE(song::kOrderRows[7], 49);
+  EXPECT_GE(song::kOrderRows[15], 49);
+}
+
+TEST(Module, StartsWithTempo125AndUsesNoJumpsOrLoops) {
+  const Bytes& file = DataFile("TOVEK.MOD");
+  const size_t patterns = 1084;
+  bool tempo_first = false;
+  for (int channel = 0; channel < 4; ++channel) {
+    const size_t cell = patterns + 4 * static_cast<size_t>(channel);
+    tempo_first |= (file[cell + 2] & 0x0F) == 0xF && file[cell + 3] == 0x7D;
+  }
+  EXPECT_TRUE(tempo_first);
+  for (int p = 0; p < song::kOrderCount; ++p) {
+    for (int cell = 0; cell < 64 * 4; ++cell) {
+      const size_t at = patterns + 1024 * static_cast<size_t>(p) + 4 * static_cast<size_t>(cell);
+      const int effect = file[at + 2] & 0x0F, parameter = file[at + 3];
+      EXPECT_NE(effect, 0xB) << "pattern " << p;
+      EXPECT_FALSE(effect == 0xE && (parameter >> 4) == 6) << "pattern " << p;
+      if (effect == 0xD) {
+        EXPECT_EQ(parameter, 0) << "pattern " << p;
+      }
+    }
+  }
+}
+
+TEST(ModuleWriter, RefusesWhatTheFormatCannotHold) {
+  Module base;
+  base.orders = {0};
+  base.patterns.resize(1);
+  base.samples = {{"s", {0, 0, 5, 6}, 64, 0, 0}};
+  EXPECT_NO_THROW(WriteModule(base));
+  struct Case {
+    const char* what;
+    void (*spoil)(Module&);
+  };
+  const Case cases[] = {
+      {"order names a missing pattern", [](Module& m) { m.orders = {1}; }},
+      {"patterns beyond the highest order", [](Module& m) { m.patterns.resize(2); }},
+      {"no orders", [](Module& m) { m.orders.clear(); }},
+      {"odd sample", [](Module& m) { m.samples[0].data.push_back(0); }},
+      {"unlooped sample not starting silent", [](Module& m) { m.samples[0].data[0] = 9; }},
+      {"loop past the end",
+       [](Module& m) { m.samples[0].loop_start = 2, m.samples[0].loop_length = 4; }},
+      {"period beyond 12 bits", [](Module& m) { m.patterns[0].rows[0][0].period = 0x1000; }},
+      {"32 samples", [](Module& m) { m.samples.resize(32); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Module spoiled = base;
+    c.spoil(spoiled);
+    EXPECT_THROW(WriteModule(spoiled), std::invalid_argument);
+  }
+}
+
+}  // namespace
+}  // namespace mkdata
