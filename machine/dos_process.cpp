@@ -120,6 +120,8 @@ void Dos::InheritHandles(uint16_t parent, uint16_t child) {
 void Dos::CreateShell() {
   DosMemory::Result env = CreateEnvironment(0, kShellName);
   if (env.error) throw MachineFault("no memory for the shell's environment");
+  // Owner 0 would mark the block free before the shell exists to own it.
+  memory_.SetOwner(env.segment, 0x0008);
   DosMemory::Result block = memory_.Allocate(kPspParagraphs + Paragraphs(kShellStackBytes), 0);
   if (block.error) throw MachineFault("no memory for the shell");
   uint16_t psp = block.segment;
