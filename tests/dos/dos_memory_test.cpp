@@ -67,8 +67,7 @@ TEST(DosMemory, Int21CallsReportThroughCarryAndBx) {
   MachineConfig config = ConfigFor(folder);
   Machine machine(config);
   machine.dos().RegisterProgram(
-      "TEST.EXE",
-      [](Bus& bus) {
+      "TEST.EXE", Program([](Bus& bus) {
         Result huge = Int21(bus, {.ax = 0x4800, .bx = 0xFFFF});
         ASSERT_TRUE(huge.carry());
         EXPECT_EQ(huge.regs.ax, 8);
@@ -88,7 +87,7 @@ TEST(DosMemory, Int21CallsReportThroughCarryAndBx) {
         EXPECT_EQ(twice.regs.ax, 9);
         // Left allocated: the end of the process gives it back.
         EXPECT_FALSE(Int21(bus, {.ax = 0x4800, .bx = 0x1000}).carry());
-      },
+      }),
       kSmallProgram);
   machine.dos().RegisterProgram(
       "NOTHING.EXE", [](Bus&) {}, kSmallProgram);

@@ -46,15 +46,14 @@ TEST(DosNames, TrueNameCallFillsTheBufferOrFailsWithCarry) {
   ScratchFolder folder;
   Machine machine(ConfigFor(folder));
   machine.dos().RegisterProgram(
-      "TEST.EXE",
-      [](Bus& bus) {
+      "TEST.EXE", Program([](Bus& bus) {
         Result ok = Int21(bus, {.ax = 0x6000, .si = Put(bus, 0, "dir/t13.dat"), .di = 0x100});
         EXPECT_FALSE(ok.carry());
         EXPECT_EQ(GetAsciiz(bus, ok.regs.es, 0x100), "C:\\DIR\\T13.DAT");
         Result bad = Int21(bus, {.ax = 0x6000, .si = Put(bus, 0, "X:\\x"), .di = 0x100});
         EXPECT_TRUE(bad.carry());
         EXPECT_EQ(bad.regs.ax, 3);
-      },
+      }),
       kSmallProgram);
   EXPECT_EQ(machine.RunProgram("TEST.EXE", ""), 0);
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "machine/bus.h"
 #include "machine/dos.h"
@@ -36,6 +37,30 @@ class ScratchFolder {
   std::string path_;
 };
 
+// The PSP of the test program that runs now. A program's CS is its own only at
+// entry (calls return through the machine's stubs), so the helpers go by this.
+inline std::vector<uint16_t>& RunningPsps() {
+  static std::vector<uint16_t> psps;
+  return psps;
+}
+inline uint16_t Psp() {
+  return RunningPsps().back();
+}
+inline uint16_t Data() {
+  return uint16_t(Psp() + 0x50);
+}
+
+// A test program: the body runs with Psp() and Data() set to its own.
+inline std::function<void(Bus&)> Program(std::function<void(Bus&)> body) {
+  return [body](Bus& bus) {
+    struct Guard {
+      ~Guard() { RunningPsps().pop_back(); }
+    } guard;
+    RunningPsps().push_back(bus.regs().ds);
+    body(bus);
+  };
+}
+
 struct Call {
   uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
   uint16_t ds = 0, es = 0;  // 0: the program's data segment
@@ -49,7 +74,7 @@ struct Result {
 // INT n with the given registers; segments default to the data segment.
 inline Result Int(Bus& bus, uint8_t n, Call call) {
   Registers& r = bus.regs();
-  uint16_t data = uint16_t(r.cs + 0x40);
+  uint16_t data = Data();
   r.ax = call.ax;
   r.bx = call.bx;
   r.cx = call.cx;
@@ -67,13 +92,13 @@ inline Result Int21(Bus& bus, Call call) {
 
 // Copies an ASCIIZ string to the data segment at `off`; returns `off`.
 inline uint16_t Put(Bus& bus, uint16_t off, const std::string& text) {
-  uint8_t* at = bus.Linear(uint16_t(bus.regs().cs + 0x40), off);
+  uint8_t* at = bus.Linear(Data(), off);
   std::copy(text.begin(), text.end(), at);
   at[text.size()] = 0;
   return off;
 }
 inline std::string Get(Bus& bus, uint16_t off, size_t n) {
-  const uint8_t* at = bus.Linear(uint16_t(bus.regs().cs + 0x40), off);
+  const uint8_t* at = bus.Linear(Data(), off);
   return std::string(reinterpret_cast<const char*>(at), n);
 }
 inline std::string GetAsciiz(Bus& bus, uint16_t seg, uint16_t off) {
