@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "machine/faults.h"
 #include "machine/machine.h"
 
@@ -168,6 +170,28 @@ TEST_F(PitTest, AnUnacknowledgedTickHoldsTheNextOnesBack) {
     cpu.Out(0x20, 0x20);
   }
   EXPECT_EQ(taken, 21) << "the 20 periods of the wait, one at a time, then none early";
+}
+
+TEST_F(PitTest, ANewCountWithoutAControlWordTakesOverAtTheEndOfThePeriod) {
+  std::vector<Nanos> ticks;
+  FarPtr handler = cpu.MakeCallback(
+      [&](Bus& bus) {
+        ticks.push_back(machine.Now());
+        bus.Out(0x20, 0x20);
+      },
+      CallbackReturn::kIret);
+  machine.memory().SetVector(0x08, handler);
+  Program(2, 11932);  // 10 ms
+  int64_t loaded = InputClocks(machine.Now());
+  cpu.Sti();
+  WaitUntil(machine.Now() + 3'000'000);
+  cpu.Out(kCounter, uint8_t(1193));  // 1 ms, in the same access mode
+  cpu.Out(kCounter, uint8_t(1193 >> 8));
+  WaitUntil(machine.Now() + 9'500'000);
+  ASSERT_EQ(ticks.size(), 3u);
+  EXPECT_EQ(InputClocks(ticks[0]) - loaded, 11932);
+  EXPECT_EQ(InputClocks(ticks[1]) - loaded, 11932 + 1193);
+  EXPECT_EQ(InputClocks(ticks[2]) - loaded, 11932 + 2 * 1193);
 }
 
 TEST_F(PitTest, UnsupportedProgrammingIsAMachineFault) {
