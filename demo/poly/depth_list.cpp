@@ -1,0 +1,39 @@
+#include "demo/poly/depth_list.h"
+
+#include "demo/runtime/fatal_error.h"
+#include "doslib/far_memory.h"
+
+namespace demo {
+
+DepthEntry* DepthList = nullptr;
+uint16_t DepthListCapacity = 0;
+
+namespace {
+
+dos::FarPtr block{};
+
+}  // namespace
+
+void AllocDepthList(uint16_t capacity) {
+  if (block.seg != 0) FatalError(kInternalError);
+  block = dos::FarAlloc(uint32_t(capacity) * sizeof(DepthEntry));
+  if (block.seg == 0) FatalError(kNoMemory);
+  DepthList = reinterpret_cast<DepthEntry*>(dos::HostPtr(block));
+  DepthListCapacity = capacity;
+}
+
+void FreeDepthList() {
+  if (block.seg == 0) return;
+  dos::FarFree(block);
+  block = {};
+  DepthList = nullptr;
+  DepthListCapacity = 0;
+}
+
+void ResetDepthList() {
+  block = {};
+  DepthList = nullptr;
+  DepthListCapacity = 0;
+}
+
+}  // namespace demo

@@ -1,0 +1,30 @@
+// The DepthList: one process-wide array of (depth key, face number) entries that
+// the polygon renderers fill per frame and sort farthest first. Its owner sizes
+// it for the largest face count drawn while it exists; the renderers never check.
+#pragma once
+
+#include <cstdint>
+
+#include "doslib/program.h"
+
+namespace demo {
+
+struct DepthEntry {
+  int16_t key;
+  uint16_t face;
+};
+static_assert(sizeof(DepthEntry) == 4);
+
+// Host view of the list's far block; null while none is allocated.
+extern DepthEntry* DepthList;
+extern uint16_t DepthListCapacity;
+
+// Room for capacity entries in DOS memory; "No hay memoria suficiente" when it
+// cannot be had, "Error interno" while a list is still allocated.
+void AllocDepthList(uint16_t capacity);
+// Releases the list if one is allocated.
+void FreeDepthList();
+
+void ResetDepthList();
+
+}  // namespace demo

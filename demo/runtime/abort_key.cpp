@@ -1,0 +1,24 @@
+#include "demo/runtime/abort_key.h"
+
+#include "doslib/console.h"
+
+namespace demo {
+
+uint16_t AbortRequested = 0;
+
+namespace {
+
+constexpr int kEscape = 27;
+
+}  // namespace
+
+uint16_t PollAbortKey() {
+  if (dos::ReadKeyNoWait() == kEscape) AbortRequested = 1;
+  return AbortRequested;
+}
+
+void ResetAbortKey() {
+  AbortRequested = 0;
+}
+
+}  // namespace demo
