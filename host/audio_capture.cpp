@@ -1,15 +1,10 @@
 #include "host/audio_capture.h"
 
-#include <algorithm>
-
 namespace tovek {
 namespace {
 
 int64_t OutputFramesAt(Nanos t) {
   return t * AudioCapture::kRate / kNanosPerSecond;
-}
-Nanos OutputFrameTime(int64_t frame) {
-  return frame * kNanosPerSecond / AudioCapture::kRate;
 }
 
 }  // namespace
@@ -30,12 +25,16 @@ void AudioCapture::Consume(const AudioBlock& block) {
   // Whatever came before the block (nothing attached) is silence.
   PadTo(block.start);
   // Nearest-sample conversion: each output frame takes the source frame that
-  // plays at its time.
-  Nanos end = block.start + Nanos(block.frames) * kNanosPerSecond / block.sampleRate;
+  // plays at its time, in exact integers so that equal rates copy one to one.
+  // Times are scaled by kRate; `residual` is the first frame's distance from
+  // the block's start (it fits 64 bits for runs of days).
   converted_.clear();
-  for (int64_t k = written_; OutputFrameTime(k) < end; ++k) {
-    int64_t index = (OutputFrameTime(k) - block.start) * block.sampleRate / kNanosPerSecond;
-    index = std::clamp<int64_t>(index, 0, int64_t(block.frames) - 1);
+  const int64_t residual = written_ * kNanosPerSecond - block.start * kRate;
+  const int64_t scale = int64_t(kRate) * kNanosPerSecond;
+  for (int64_t d = 0;; ++d) {
+    int64_t offset = d * kNanosPerSecond + residual;
+    int64_t index = offset <= 0 ? 0 : offset * block.sampleRate / scale;
+    if (index >= int64_t(block.frames)) break;
     const int16_t* frame = block.interleaved + index * block.channels;
     converted_.push_back(frame[0]);
     converted_.push_back(block.channels > 1 ? frame[1] : frame[0]);

@@ -29,7 +29,7 @@ void Terminal::Attach(Machine& machine) {
   });
   machine.dos().SetExitObserver(
       [this](const std::string& program, uint8_t code, const std::string& lastLine) {
-        exits_.push_back({program, code, lastLine});
+        NoteExit({program, code, lastLine});
       });
 }
 

@@ -31,6 +31,9 @@ class Terminal {
   // program's own, whose code is the host's exit status.
   void Conclude(const VideoFrame& screen, bool noScreen, bool topLevelEnded);
 
+  // What the exit hook records: a process that ended.
+  void NoteExit(ProgramExit exit) { exits_.push_back(std::move(exit)); }
+
   bool modeWasSet() const { return modeSet_; }
   const std::vector<ProgramExit>& exits() const { return exits_; }
 

@@ -30,6 +30,7 @@ namespace {
 constexpr int kExitUsage = 2;
 constexpr int kExitFault = 70;
 constexpr int kExitClosed = 130;
+constexpr int kExitNotStarted = 127;  // as a Unix shell for a command it cannot run
 constexpr const char* kDefaultRecording = "tovek.mp4";
 
 std::string DefaultDistFolder() {
@@ -56,6 +57,23 @@ MachineConfig ConfigFrom(const HostOptions& o, const std::string& dir, ClockKind
     config.environment.push_back(*entry);
   }
   return config;
+}
+
+std::string DosErrorText(int error) {
+  switch (error) {
+    case 2:
+      return "file not found in drive C:";
+    case 3:
+      return "path not found";
+    case 5:
+      return "access denied";
+    case 8:
+      return "not enough memory";
+    case 11:
+      return "not a program module";
+    default:
+      return "DOS error " + std::to_string(error);
+  }
 }
 
 // How the run ended.
@@ -218,6 +236,12 @@ int TovekMain(int argc, char** argv) {
     terminal.Conclude(VideoFrame{}, true, false);
 
   int status = result.status;
+  if (result.programEnded && status < 0) {
+    // The shell could not start the program: EXEC's DOS error, negated.
+    std::fprintf(stderr, "tovek: cannot start %s: %s\n", o.program.c_str(),
+                 DosErrorText(-status).c_str());
+    status = kExitNotStarted;
+  }
   std::vector<std::string> errors;
   screenshots.Finish(errors);
   if (recorder) {

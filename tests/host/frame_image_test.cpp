@@ -1,0 +1,209 @@
+#include "host/frame_image.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "host/console_font.h"
+#include "host/png_file.h"
+#include "host/screenshots.h"
+
+namespace tovek {
+namespace {
+
+VideoFrame GraphicsFrame() {
+  VideoFrame f;
+  f.mode = VideoMode::kGraphics;
+  for (int i = 0; i < 256; ++i) {
+    f.dac[size_t(i * 3)] = uint8_t(i & 63);
+    f.dac[size_t(i * 3 + 1)] = uint8_t(i >> 2);
+    f.dac[size_t(i * 3 + 2)] = uint8_t(63 - (i & 63));
+  }
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) f.pixels[size_t(y * 320 + x)] = uint8_t(x + y);
+  return f;
+}
+
+std::optional<RgbImage> ReadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGB;
+  RgbImage out{int(image.width), int(image.height), std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
+  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return std::nullopt;
+  return out;
+}
+
+TEST(FrameImage, DacComponentsScaleSoThatFullIsFull) {
+  struct Case {
+    uint8_t dac, rgb;
+  };
+  for (Case c :
+       {Case{0, 0}, {1, 4}, {31, 125}, {32, 129}, {62, 250}, {63, 255}, {0x40 | 63, 255}}) {
+    EXPECT_EQ(DacTo8Bit(c.dac), c.rgb) << int(c.dac);
+  }
+}
+
+TEST(FrameImage, GraphicsScreenUsesTheDacColourOfEachPixel) {
+  VideoFrame f = GraphicsFrame();
+  RgbImage image = RenderGraphicsScreen(f);
+  ASSERT_EQ(image.width, 320);
+  ASSERT_EQ(image.height, 200);
+  // Pixel (100, 50) holds colour 150: DAC (22, 37, 41).
+  const uint8_t* p = &image.rgb[(50 * 320 + 100) * 3];
+  EXPECT_EQ(p[0], 22 * 255 / 63);
+  EXPECT_EQ(p[1], 37 * 255 / 63);
+  EXPECT_EQ(p[2], 41 * 255 / 63);
+}
+
+TEST(FrameImage, MonitorPictureDoublesEachPixelAndStretchesTo4By3) {
+  VideoFrame f = GraphicsFrame();
+  RgbImage screen, picture;
+  RenderScreen(f, nullptr, screen);
+  ASSERT_EQ(screen.width, 640);
+  ASSERT_EQ(screen.height, 400);
+  RgbImage small = RenderGraphicsScreen(f);
+  for (auto [x, y] : {std::pair{0, 0}, {319, 199}, {123, 45}}) {
+    for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(screen.rgb[size_t(((y * 2 + dy) * 640 + x * 2 + dx) * 3 + c)],
+                  small.rgb[size_t((y * 320 + x) * 3 + c)]);
+      }
+    }
+  }
+  StretchToAspect(screen, picture);
+  ASSERT_EQ(picture.width, 640);
+  ASSERT_EQ(picture.height, 480);
+  // First and last rows come straight from the screen's; rows between mix
+  // the two nearest.
+  EXPECT_TRUE(std::equal(picture.rgb.begin(), picture.rgb.begin() + 640 * 3, screen.rgb.begin()));
+  EXPECT_TRUE(
+      std::equal(picture.rgb.end() - 640 * 3, picture.rgb.end(), screen.rgb.end() - 640 * 3));
+
+  RgbImage step{1, 400, std::vector<uint8_t>(400 * 3, 0)};
+  std::fill(step.rgb.begin() + 200 * 3, step.rgb.end(), 240);
+  StretchToAspect(step, picture);
+  // The edge at source row 200 lands at output row 240, blended across one row.
+  EXPECT_EQ(picture.rgb[238 * 3], 0);
+  EXPECT_GT(picture.rgb[239 * 3], 0);
+  EXPECT_LT(picture.rgb[239 * 3], 240);
+  EXPECT_EQ(picture.rgb[241 * 3], 240);
+}
+
+TEST(FrameImage, TextIsDrawnWithTheFontInTheAttributeColours) {
+  std::string error;
+  auto font = LoadConsoleFont(kDefaultConsoleFont, error);
+  ASSERT_TRUE(font) << error;
+  VideoFrame f;
+  f.mode = VideoMode::kText;
+  // The default text colours: DAC entry 1 blue, 14h brown, 3Fh white.
+  f.dac[1 * 3 + 2] = 42;
+  f.dac[0x14 * 3] = 42, f.dac[0x14 * 3 + 1] = 21;
+  f.dac[0x3F * 3] = f.dac[0x3F * 3 + 1] = f.dac[0x3F * 3 + 2] = 63;
+  f.text[0] = 'A', f.text[1] = 0x1F;   // white on blue
+  f.text[2] = 0xDB, f.text[3] = 0x06;  // full block in brown
+  RgbImage screen;
+  RenderScreen(f, &*font, screen);
+  for (int line = 0; line < 16; ++line) {
+    for (int x = 0; x < 8; ++x) {
+      bool lit = (font->rows[size_t('A' * 16 + line)] << x) & 0x80;
+      const uint8_t* p = &screen.rgb[size_t((line * 640 + x) * 3)];
+      EXPECT_EQ(p[0], lit ? 255 : 0);
+      EXPECT_EQ(p[2], lit ? 255 : 170);
+      const uint8_t* block = &screen.rgb[size_t((line * 640 + 8 + x) * 3)];
+      EXPECT_EQ(block[0], 170);
+      EXPECT_EQ(block[1], 85);
+    }
+  }
+}
+
+TEST(ConsoleFont, TheVgaFontHasThePcGlyphs) {
+  std::string error;
+  auto font = LoadConsoleFont(kDefaultConsoleFont, error);
+  ASSERT_TRUE(font) << error;
+  auto lit = [&](uint8_t c) {
+    int n = 0;
+    for (int row = 0; row < 16; ++row) n += __builtin_popcount(font->rows[size_t(c * 16 + row)]);
+    return n;
+  };
+  EXPECT_EQ(lit(' '), 0);
+  EXPECT_EQ(lit(0xDB), 8 * 16);  // full block
+  EXPECT_GT(lit('A'), 10);
+  EXPECT_GT(lit(0xC9), 5);  // box corner: found through the Unicode table
+  EXPECT_NE(std::vector<uint8_t>(font->rows.begin() + 'A' * 16, font->rows.begin() + 'B' * 16),
+            std::vector<uint8_t>(font->rows.begin() + 'B' * 16, font->rows.begin() + 'C' * 16));
+}
+
+TEST(ConsoleFont, DamagedFontsAreRefused) {
+  std::string glyphs(256 * 16, '\x18');
+  struct Case {
+    std::string data;
+    std::string error;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", "not a PSF console font"},
+           {"GIF89a", "not a PSF console font"},
+           {std::string("\x36\x04\x00\x08", 4) + glyphs, "not an 8 x 16 font"},
+           {std::string("\x36\x04\x00\x10", 4) + glyphs.substr(0, 100), "font file is truncated"},
+           {std::string("\x72\xb5\x4a\x86", 4) + std::string(28, '\0'), "not an 8 x 16 font"},
+       }) {
+    std::string error;
+    EXPECT_FALSE(ParseConsoleFont(c.data, error).has_value());
+    EXPECT_EQ(error, c.error);
+  }
+  std::string error;
+  auto plain = ParseConsoleFont(std::string("\x36\x04\x00\x10", 4) + glyphs, error);
+  ASSERT_TRUE(plain) << error;
+  EXPECT_EQ(plain->rows['A' * 16], 0x18);
+
+  EXPECT_FALSE(LoadConsoleFont("/nonexistent/font.psf.gz", error).has_value());
+  EXPECT_NE(error.find("/nonexistent/font.psf.gz"), std::string::npos);
+}
+
+TEST(Screenshot, PngHoldsTheScreenAt320By200) {
+  auto dir = std::filesystem::temp_directory_path() / ("tovek-png-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  VideoFrame f = GraphicsFrame();
+  std::string path = (dir / "shot.png").string(), error;
+  ASSERT_TRUE(WritePng(path, ScreenshotImage(f, nullptr), error)) << error;
+  auto back = ReadPng(path);
+  ASSERT_TRUE(back);
+  RgbImage want = RenderGraphicsScreen(f);
+  EXPECT_EQ(back->width, 320);
+  EXPECT_EQ(back->height, 200);
+  EXPECT_EQ(back->rgb, want.rgb);
+
+  EXPECT_FALSE(WritePng((dir / "missing" / "x.png").string(), want, error));
+  EXPECT_NE(error.find("missing/x.png"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Screenshot, EachShotTakesTheRefreshOnScreenAtItsTime) {
+  auto dir = std::filesystem::temp_directory_path() / ("tovek-shots-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  auto at = [&](const char* name) { return (dir / name).string(); };
+  Screenshots shots(
+      {{25'000'000, at("b.png")}, {5'000'000, at("a.png")}, {99'000'000, at("c.png")}}, nullptr);
+  VideoFrame f = GraphicsFrame();
+  for (int n = 0; n < 4; ++n) {
+    f.time = Nanos(n) * 14'268'000;
+    f.pixels[0] = uint8_t(n);  // which refresh this is
+    shots.Refresh(f);
+  }
+  std::vector<std::string> errors;
+  EXPECT_TRUE(shots.Finish(errors));
+  // 5 ms: refresh 0; 25 ms: refresh 1 (14.3 ms); 99 ms, after the run: the last.
+  const uint8_t expected[] = {0, 1, 3};
+  const char* names[] = {"a.png", "b.png", "c.png"};
+  for (int i = 0; i < 3; ++i) {
+    auto image = ReadPng(at(names[i]));
+    ASSERT_TRUE(image) << names[i];
+    EXPECT_EQ(image->rgb[0], DacTo8Bit(f.dac[expected[i] * 3])) << names[i];
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tovek

@@ -1,0 +1,155 @@
+#include "host/host_options.h"
+
+#include <gtest/gtest.h>
+
+namespace tovek {
+namespace {
+
+ParsedOptions Parse(std::vector<std::string> args) {
+  return ParseHostOptions(args);
+}
+
+TEST(HostOptions, DefaultsRunTheLauncherOnAFullMachine) {
+  ParsedOptions p = Parse({});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.program, "TOVEK.EXE");
+  EXPECT_EQ(p.options.tail, "");
+  EXPECT_FALSE(p.options.clock.has_value());
+  EXPECT_EQ(p.options.cpu, CpuModel::k486);
+  EXPECT_EQ(p.options.dosVersion, 0x0616);
+  EXPECT_EQ(p.options.memoryKb, 640u);
+  EXPECT_EQ(p.options.xmsKb, 16384u);
+  EXPECT_EQ(p.options.sound, SoundCardKind::kGus);
+}
+
+TEST(HostOptions, EachOptionReachesItsField) {
+  ParsedOptions p = Parse({"--dir",        "/d",           "--program=TEST.EXE",
+                           "--clock",      "real",         "--cpu",
+                           "286",          "--v86",        "--dos",
+                           "2.11",         "--memory",     "512",
+                           "--xms",        "488",          "--sound",
+                           "sb",           "--trace",      "t.json",
+                           "--record",     "r.mkv",        "--record-audio",
+                           "a.wav",        "--screenshot", "1.5=a.png",
+                           "--screenshot", "3=b.png",      "--turbo",
+                           "--no-screen",  "--headless"});
+  ASSERT_EQ(p.error, "");
+  const HostOptions& o = p.options;
+  EXPECT_EQ(o.dir, "/d");
+  EXPECT_EQ(o.program, "TEST.EXE");
+  EXPECT_EQ(o.clock, ClockKind::kReal);
+  EXPECT_EQ(o.cpu, CpuModel::k286);
+  EXPECT_TRUE(o.v86);
+  EXPECT_EQ(o.dosVersion, 0x020B);
+  EXPECT_EQ(o.memoryKb, 512u);
+  EXPECT_EQ(o.xmsKb, 488u);
+  EXPECT_EQ(o.sound, SoundCardKind::kSb);
+  EXPECT_EQ(o.tracePath, "t.json");
+  EXPECT_EQ(o.recordPath, "r.mkv");
+  EXPECT_EQ(o.recordAudioPath, "a.wav");
+  ASSERT_EQ(o.screenshots.size(), 2u);
+  EXPECT_EQ(o.screenshots[0].time, 1'500'000'000);
+  EXPECT_EQ(o.screenshots[0].path, "a.png");
+  EXPECT_EQ(o.screenshots[1].time, 3'000'000'000);
+  EXPECT_TRUE(o.turbo && o.noScreen && o.headless);
+}
+
+TEST(HostOptions, TailComesAsTypedAfterTheName) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string tail;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--"}, ""},
+           {{"--", "a", "b"}, " a b"},
+           {{"--headless", "--", "--cpu", "x"}, " --cpu x"},
+           {{"--", "/s", ""}, " /s "},
+       }) {
+    ParsedOptions p = Parse(c.args);
+    ASSERT_EQ(p.error, "") << c.args.size();
+    EXPECT_EQ(p.options.tail, c.tail);
+  }
+}
+
+TEST(HostOptions, BadCommandLinesSayWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--bogus"}, "unknown option \"--bogus\""},
+           {{"TOVEK.EXE"}, "unknown option \"TOVEK.EXE\""},
+           {{"--cpu"}, "--cpu needs a value"},
+           {{"--cpu", "586"}, "--cpu must be 8086, 286, 386 or 486, not \"586\""},
+           {{"--clock", "fast"}, "--clock must be real or virtual, not \"fast\""},
+           {{"--dos", "5.0"}, "--dos must be 6.22, 3.00 or 2.11, not \"5.0\""},
+           {{"--sound", "adlib"}, "--sound must be gus, sb or none, not \"adlib\""},
+           {{"--memory", "641"}, "--memory must be a number of KB from 64 to 640, not \"641\""},
+           {{"--memory", "-5"}, "--memory must be a number of KB from 64 to 640, not \"-5\""},
+           {{"--xms", "65536"}, "--xms must be a number of KB from 0 to 65535, not \"65536\""},
+           {{"--xms", "12k"}, "--xms must be a number of KB from 0 to 65535, not \"12k\""},
+           {{"--screenshot", "a.png"}, "--screenshot \"a.png\": expected SECONDS=FILE.png"},
+           {{"--screenshot", "-1=a.png"}, "--screenshot \"-1=a.png\": expected SECONDS=FILE.png"},
+           {{"--screenshot", "2="}, "--screenshot \"2=\": expected SECONDS=FILE.png"},
+           {{"--turbo=1"}, "--turbo takes no value"},
+           {{"--dir="}, "--dir needs a folder"},
+       }) {
+    EXPECT_EQ(Parse(c.args).error, c.error) << c.args[0];
+  }
+}
+
+TEST(HostOptions, KeyScripts) {
+  auto keys = ParseKeyScript("esc@12.5,x@3,enter@0,space@.25,,@1");
+  ASSERT_TRUE(keys.has_value());
+  std::vector<std::pair<Nanos, uint8_t>> got;
+  for (const ScriptedKey& k : *keys) got.push_back({k.time, k.character});
+  std::vector<std::pair<Nanos, uint8_t>> want = {{12'500'000'000, 27},
+                                                 {3'000'000'000, 'x'},
+                                                 {0, 13},
+                                                 {250'000'000, ' '},
+                                                 {1'000'000'000, ','}};
+  EXPECT_EQ(got, want);
+
+  for (const char* bad : {"", "esc", "esc@", "@3", "tab@1", "xy@1", "x@-1", "x@1s", "x@1,"}) {
+    EXPECT_FALSE(ParseKeyScript(bad).has_value()) << bad;
+  }
+  EXPECT_NE(Parse({"--keys", "esc@"}).error, "");
+}
+
+TEST(HostOptions, SoundCardAnnouncedInTheEnvironmentUnlessTheHostSetsIt) {
+  EXPECT_EQ(SoundEnvironment(SoundCardKind::kGus, nullptr), "ULTRASND=240,3,3,5,5");
+  EXPECT_EQ(SoundEnvironment(SoundCardKind::kSb, nullptr), "BLASTER=A220 I5 D1");
+  EXPECT_EQ(SoundEnvironment(SoundCardKind::kSb, ""), "BLASTER=A220 I5 D1");
+  EXPECT_EQ(SoundEnvironment(SoundCardKind::kGus, "220,1,1,7,7"), "ULTRASND=220,1,1,7,7");
+  EXPECT_EQ(SoundEnvironment(SoundCardKind::kNone, "x"), std::nullopt);
+}
+
+TEST(HostOptions, UsageNamesEveryOptionAndTheExitStatuses) {
+  std::string usage = HostUsage();
+  for (const char* option : {"--dir",
+                             "--program",
+                             "--clock",
+                             "--keys",
+                             "--cpu",
+                             "--v86",
+                             "--dos",
+                             "--memory",
+                             "--xms",
+                             "--sound",
+                             "--trace",
+                             "--record",
+                             "--record-audio",
+                             "--screenshot",
+                             "--turbo",
+                             "--no-screen",
+                             "--headless",
+                             "--help",
+                             "2 for a bad command line",
+                             "70",
+                             "130"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace tovek

@@ -1,0 +1,93 @@
+// The host as the user meets it on a terminal: standard output, messages and
+// exit statuses of whole runs.
+#include "host/terminal.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/host/run_tovek.h"
+
+namespace tovek {
+namespace {
+
+using test::RunTovek;
+using test::TestDist;
+
+TEST(TovekRun, RelaysOutputThenPrintsTheFinalTextScreen) {
+  auto run =
+      RunTovek({"--headless", "--dir", TestDist(), "--program", "PATTERN.EXE", "--", "text"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // Byte for byte before the mode set; the screen (one line, cursor below it) after.
+  EXPECT_EQ(run.out, "PATTERN\r\nPATTERN OK\n");
+  EXPECT_EQ(run.err, "");
+
+  auto bare = RunTovek(
+      {"--headless", "--no-screen", "--dir", TestDist(), "--program", "PATTERN.EXE", "--", "text"});
+  EXPECT_EQ(bare.out, "PATTERN\r\n");
+  // Ending in graphics mode prints no screen.
+  auto graphics = RunTovek({"--headless", "--dir", TestDist(), "--program", "PATTERN.EXE"});
+  EXPECT_EQ(graphics.out, "PATTERN\r\n");
+}
+
+TEST(TovekRun, ExitStatuses) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // what stderr starts with
+  };
+  std::string dist = TestDist();
+  for (const Case& c : std::vector<Case>{
+           {{"--dir", dist, "--program", "PATTERN.EXE", "--", "exit=3"}, 3, ""},
+           {{"--dir", dist, "--program", "PATTERN.EXE", "--", "exit=255"}, 255, ""},
+           {{"--dir", dist, "--program", "NOSUCH.EXE"}, 127, "tovek: cannot start NOSUCH.EXE"},
+           {{"--dir", dist, "--cpu", "8088"}, 2, "tovek: --cpu must be"},
+           {{"--dir", "/nonexistent/dist"}, 2, "tovek: /nonexistent/dist is not a folder"},
+           {{"--dir", dist, "--trace", "/nonexistent/t.json"}, 2, "tovek: cannot write the trace"},
+       }) {
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto run = RunTovek(args);
+    EXPECT_EQ(run.status, c.status) << c.args.back() << ": " << run.err;
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << c.args.back();
+  }
+  auto help = RunTovek({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: tovek", 0), 0u);
+}
+
+TEST(TovekRun, AMachineFaultIsReportedNotCrashedOn) {
+  auto dir = std::filesystem::temp_directory_path() / ("tovek-fault-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream bad(dir / "BAD.EXE");
+    bad << "this is not a program module";
+  }
+  auto run = RunTovek({"--headless", "--dir", dir.string(), "--program", "BAD.EXE"});
+  EXPECT_LT(run.status, 1000) << "killed by a signal";
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("tovek: "), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Terminal, ChildProgramsThatFailAfterWritingAreNamed) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* err = open_memstream(&buffer, &size);
+  std::FILE* out = std::fopen("/dev/null", "w");
+  {
+    Terminal terminal(out, err);
+    // The observer's view of a run: a child failed, then the program itself.
+    terminal.NoteExit({"C:\\TOVEK.OVL", 255, "No hay memoria suficiente\r\n"});
+    terminal.NoteExit({"C:\\OK.EXE", 0, "fine"});
+    terminal.NoteExit({"C:\\QUIET.EXE", 4, ""});
+    terminal.NoteExit({"C:\\TOVEK.EXE", 1, "Not a 386"});
+    terminal.Conclude(VideoFrame{}, true, true);
+  }
+  std::fclose(err);
+  std::fclose(out);
+  EXPECT_EQ(std::string(buffer, size),
+            "tovek: C:\\TOVEK.OVL ended with code 255: No hay memoria suficiente\n");
+  free(buffer);
+}
+
+}  // namespace
+}  // namespace tovek
