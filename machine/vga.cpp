@@ -126,7 +126,7 @@ void Vga::AdvanceTo(Nanos now) {
 }
 
 Nanos Vga::NextEvent(Nanos now) const {
-  return vga_timing::TimeOfDot(vga_timing::NextStatusEdge(vga_timing::DotsAt(now)));
+  return vga_timing::TimeOfDot(vga_timing::NextEdge(vga_timing::DotsAt(now)));
 }
 
 void Vga::FillFrame(VideoFrame& frame) const {

@@ -1,8 +1,10 @@
 // The display timing of mode 13h, which text mode shares here: a 25.175 MHz dot
 // clock, 800 dots per line and 449 lines per frame, so one frame lasts 14.268 ms
-// (70.086 Hz). Lines 0-399 are scanned, 400-446 are blanked, and the vertical
-// retrace takes the last two lines, so that its end is the moment the scan of
-// the next frame begins. Time 0 is the start of frame 0.
+// (70.086 Hz). Lines 0-399 are scanned; from line 400 to the end of the frame
+// the display is blanked, with the vertical retrace on lines 412 and 413. The
+// blanking after the retrace (35 lines, 1.1 ms) is what lets a program that
+// waited for the retrace write a whole DAC table before the next frame's scan
+// begins. Time 0 is the start of frame 0.
 //
 // Only the vertical timing shows in the status register: no program here times
 // single lines, and edges every few microseconds would keep a waiting machine
@@ -19,10 +21,12 @@ constexpr int64_t kDotsPerLine = 800;
 constexpr int64_t kLinesPerFrame = 449;
 constexpr int64_t kDotsPerFrame = kDotsPerLine * kLinesPerFrame;
 constexpr int64_t kVisibleLines = 400;
+constexpr int64_t kRetraceFirstLine = 412;
 constexpr int64_t kRetraceLines = 2;
 // Offsets of the blanking and of the retrace within a frame.
 constexpr int64_t kBlankingStart = kVisibleLines * kDotsPerLine;
-constexpr int64_t kRetraceStart = (kLinesPerFrame - kRetraceLines) * kDotsPerLine;
+constexpr int64_t kRetraceStart = kRetraceFirstLine * kDotsPerLine;
+constexpr int64_t kRetraceEnd = kRetraceStart + kRetraceLines * kDotsPerLine;
 
 // One dot lasts 10^9 / 25175000 ns, which is exactly 40000 / 1007 ns.
 constexpr int64_t kNanosPerDotNumerator = 40000;
@@ -46,7 +50,7 @@ constexpr uint8_t StatusAtDot(int64_t dots) {
   int64_t inFrame = dots % kDotsPerFrame;
   uint8_t status = 0;
   if (inFrame >= kBlankingStart) status |= kDisplayDisabled;
-  if (inFrame >= kRetraceStart) status |= kVerticalRetrace;
+  if (inFrame >= kRetraceStart && inFrame < kRetraceEnd) status |= kVerticalRetrace;
   return status;
 }
 
@@ -62,12 +66,13 @@ constexpr int64_t FrameStartsBy(int64_t dots) {
 constexpr int64_t NextRetraceStart(int64_t dots) {
   return RetraceStartsBy(dots) * kDotsPerFrame + kRetraceStart;
 }
-// The first change of the status register after `dots`: the start of the
-// blanking, the start of the retrace or the start of the next frame.
-constexpr int64_t NextStatusEdge(int64_t dots) {
+// The first change of the status register after `dots` (the start of the
+// blanking, the start or end of the retrace) or the start of the next frame.
+constexpr int64_t NextEdge(int64_t dots) {
   int64_t frameStart = dots - dots % kDotsPerFrame;
-  if (dots < frameStart + kBlankingStart) return frameStart + kBlankingStart;
-  if (dots < frameStart + kRetraceStart) return frameStart + kRetraceStart;
+  for (int64_t edge : {kBlankingStart, kRetraceStart, kRetraceEnd}) {
+    if (dots < frameStart + edge) return frameStart + edge;
+  }
   return frameStart + kDotsPerFrame;
 }
 

@@ -22,9 +22,11 @@ class RecordingFrontend : public Frontend {
  public:
   void Refresh(const VideoFrame& frame) override {
     seen.push_back({frame.number, frame.time, frame.mode, frame.pixels[100], frame.dac[3]});
+    lastDac.assign(frame.dac.begin(), frame.dac.end());
   }
   void ServiceHost(Keyboard&) override { ++serviced; }
   std::vector<Seen> seen;
+  std::vector<uint8_t> lastDac;
   int serviced = 0;
 };
 
@@ -60,6 +62,29 @@ TEST(VgaRefresh, EveryFrameStartShowsVideoMemoryAndTheDac) {
   VideoFrame now = machine.vga().Snapshot();
   EXPECT_EQ(now.pixels[100], 42);
   EXPECT_EQ(now.number, 70u);
+}
+
+TEST(VgaRefresh, AWholeTableWrittenThroughThePortsAfterTheRetraceStartShowsWhole) {
+  // As a fade step does it: wait for the retrace, then 256 registers through
+  // 3C8h/3C9h (1024 port writes). The next refresh shows all of the new table.
+  RecordingFrontend frontend;
+  Machine machine(MachineConfig{}, &frontend);
+  Cpu& cpu = machine.cpu();
+  for (int step = 1; step <= 3; ++step) {
+    while (cpu.In(0x3DA) & 8) {
+    }
+    while (!(cpu.In(0x3DA) & 8)) {
+    }
+    size_t before = frontend.seen.size();
+    for (int i = 0; i < 256; ++i) {
+      cpu.Out(0x3C8, uint8_t(i));
+      for (int c = 0; c < 3; ++c) cpu.Out(0x3C9, uint8_t(step));
+    }
+    EXPECT_EQ(frontend.seen.size(), before) << "written before the next frame's scan";
+    WaitUntil(machine, machine.Now() + 2'000'000);
+    ASSERT_EQ(frontend.seen.size(), before + 1);
+    EXPECT_EQ(frontend.lastDac, (std::vector<uint8_t>(768, uint8_t(step))));
+  }
 }
 
 std::vector<std::string> TraceLines(const std::string& path) {

@@ -43,26 +43,28 @@ TEST(VgaRetrace, FrameOf14268MicrosecondsWithATwoLineRetrace) {
   EXPECT_LT(reads, 100 * 60);
 }
 
-TEST(VgaRetrace, DisplayDisabledFromTheEndOfTheVisibleLines) {
+TEST(VgaRetrace, BlankingFrameTheRetrace) {
   Machine machine(MachineConfig{});
   Cpu& cpu = machine.cpu();
-  while (!(cpu.In(kStatus) & kRetrace)) {
-  }
-  while (cpu.In(kStatus) & kRetrace) {
-  }
-  // The scan of a frame has begun: the display stays on for 400 lines.
-  Nanos frameStart = machine.Now();
-  while (!(cpu.In(kStatus) & kDisabled)) {
-  }
-  Nanos blankStart = machine.Now();
-  EXPECT_EQ(cpu.In(kStatus) & kRetrace, 0) << "blanking begins well before the retrace";
-  while (!(cpu.In(kStatus) & kRetrace)) {
-    EXPECT_TRUE(cpu.In(kStatus) & kDisabled);
-  }
-  Nanos retraceStart = machine.Now();
-  // 400 and 47 lines of 31.777 us.
-  EXPECT_NEAR(double(blankStart - frameStart), 400 * 31777.6, 300.0);
-  EXPECT_NEAR(double(retraceStart - blankStart), 47 * 31777.6, 300.0);
+  auto waitFor = [&](uint8_t mask, bool set) {
+    while (bool(cpu.In(kStatus) & mask) != set) {
+    }
+    return machine.Now();
+  };
+  waitFor(kDisabled, true);
+  Nanos scanStart = waitFor(kDisabled, false);  // the display comes on: a frame begins
+  Nanos blankStart = waitFor(kDisabled, true);
+  EXPECT_EQ(cpu.In(kStatus) & kRetrace, 0) << "blanking begins before the retrace";
+  Nanos retraceStart = waitFor(kRetrace, true);
+  Nanos retraceEnd = waitFor(kRetrace, false);
+  EXPECT_TRUE(cpu.In(kStatus) & kDisabled) << "still blank after the retrace";
+  Nanos nextScan = waitFor(kDisabled, false);
+  // Lines of 31.777 us: 400 shown, 12 blank, 2 of retrace, 35 blank.
+  constexpr double kLine = 800 * 40000.0 / 1007;
+  EXPECT_NEAR(double(blankStart - scanStart), 400 * kLine, 300.0);
+  EXPECT_NEAR(double(retraceStart - blankStart), 12 * kLine, 300.0);
+  EXPECT_NEAR(double(retraceEnd - retraceStart), 2 * kLine, 300.0);
+  EXPECT_NEAR(double(nextScan - retraceEnd), 35 * kLine, 300.0);
 }
 
 }  // namespace
