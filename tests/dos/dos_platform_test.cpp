@@ -136,7 +136,7 @@ TEST(Xms, The489KbProbeFailsWith488AndFreesWhatItTook) {
       r.ax = 0x0800;
       bus.CallFar(xms.seg, xms.off);
       EXPECT_EQ(r.dx, 0);
-      for (uint8_t expectedBl : {0x00, 0xA2}) {
+      for (int expectedBl : {0x00, 0xA2}) {
         r.ax = 0x0A00;
         r.dx = handle;
         bus.CallFar(xms.seg, xms.off);
@@ -170,7 +170,9 @@ TEST(Processor, FlagsBitsAndMachineStatusWordPerModel) {
     EXPECT_EQ(cpu.ReadFlags() & 0xF000, c.highAfterClear) << int(c.model);
     cpu.LoadFlags(0xF202);
     EXPECT_EQ(cpu.ReadFlags() & 0xF000, c.highAfterSet) << int(c.model);
-    if (c.model != CpuModel::k8086) EXPECT_EQ(cpu.Smsw() & 1, c.smswPe) << int(c.model);
+    if (c.model != CpuModel::k8086) {
+      EXPECT_EQ(cpu.Smsw() & 1, c.smswPe) << int(c.model);
+    }
   }
 }
 
