@@ -1,6 +1,10 @@
 // The VGA: modes 03h and 13h, the DAC, the input status register with the
 // display's timing, the refresh of what the monitor shows, and the bandwidth of
 // video memory.
+//
+// Each frame's refresh is taken as its scan begins (see vga_timing.h). In text
+// mode the colour n of an attribute shows DAC register n: the BIOS table's
+// first sixteen registers are the sixteen text colours.
 #pragma once
 
 #include <cstdint>
