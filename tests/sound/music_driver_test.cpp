@@ -17,35 +17,15 @@
 #include "machine/machine.h"
 #include "machine/native_driver_ids.h"
 #include "machine/sound_card.h"
+#include "tests/dos/dos_test_support.h"
 #include "tests/sound/protracker_fixture.h"
 
 namespace tovek {
 namespace {
 
-// The test program: a 4 KiB image, a 2 KiB stack, the rest of memory free.
-constexpr ProgramHeader kSmallProgram{0x100, 0x800, 0, 0};
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    char pattern[] = "/tmp/tovek-sound-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~ScratchFolder() { std::filesystem::remove_all(path_); }
-  const std::string& path() const { return path_; }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
-  }
-
- private:
-  std::string path_;
-};
-
-MachineConfig ConfigFor(const ScratchFolder& folder) {
-  MachineConfig config;
-  config.driveC = folder.path();
-  return config;
-}
+using dos_test::ConfigFor;
+using dos_test::kSmallProgram;
+using dos_test::ScratchFolder;
 
 constexpr Nanos kMs = 1'000'000;
 constexpr uint16_t kNameOffset = 0x0200;  // in the program's data segment
