@@ -1,0 +1,118 @@
+#include "host/recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/host/run_tovek.h"
+
+namespace tovek {
+namespace {
+
+class RecorderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("tovek-rec-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string At(const char* name) { return (dir_ / name).string(); }
+
+  std::filesystem::path dir_;
+};
+
+// ffprobe's answer for one entry, e.g. "format=duration".
+std::string Probe(const std::string& path, const std::string& entries,
+                  const std::string& select = "") {
+  std::vector<std::string> args = {"/usr/bin/ffprobe", "-v", "error"};
+  if (!select.empty()) args.insert(args.end(), {"-select_streams", select});
+  args.insert(args.end(), {"-show_entries", entries, "-of", "default=nw=1:nk=1", path});
+  std::string cmd;
+  for (auto& a : args) cmd += "'" + a + "' ";
+  std::string out;
+  if (std::FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+double ExitTime(const std::string& trace) {
+  std::string text = test::Slurp(trace);
+  size_t at = text.rfind("\"type\":\"exit\"");
+  if (at == std::string::npos) return -1;
+  size_t line = text.rfind("{\"t\":", at);
+  return std::stod(text.substr(line + 5));
+}
+
+TEST_F(RecorderTest, WithoutFfmpegEveryRefreshBecomesAY4mFrameWithAWavBeside) {
+  Recorder recorder(At("run.mp4"), nullptr, "");
+  std::string error, notice;
+  ASSERT_TRUE(recorder.Open(error, notice)) << error;
+  EXPECT_EQ(recorder.path(), At("run.y4m"));
+  EXPECT_NE(notice.find("run.wav"), std::string::npos);
+  VideoFrame frame;
+  frame.mode = VideoMode::kGraphics;
+  frame.dac[3] = 63;  // colour 1 red
+  frame.pixels.fill(1);
+  for (int n = 0; n < 7; ++n) {
+    frame.time = n * 14'268'128;
+    recorder.Refresh(frame);
+  }
+  ASSERT_TRUE(recorder.Finish(7 * 14'268'128, error)) << error;
+
+  std::string y4m = test::Slurp(At("run.y4m"));
+  std::string header = "YUV4MPEG2 W640 H480 F125875:1796 Ip A1:1 C420jpeg\n";
+  ASSERT_EQ(y4m.substr(0, header.size()), header);
+  size_t frameBytes = 6 + 640 * 480 * 3 / 2;
+  ASSERT_EQ(y4m.size(), header.size() + 7 * frameBytes);
+  // Pure red in studio-range Y'CbCr.
+  EXPECT_EQ(uint8_t(y4m[header.size() + 6]), 82);
+  EXPECT_EQ(uint8_t(y4m[header.size() + 6 + 640 * 480 + 640 * 480 / 4]), 240);
+  // The sound lasts as long as the seven frames: 7 * 1796 / 125875 s.
+  std::string wav = test::Slurp(At("run.wav"));
+  EXPECT_EQ((wav.size() - 44) / 4, size_t(7LL * 1796 * 44100 / 125875));
+}
+
+TEST_F(RecorderTest, UnwritableOutputFailsBeforeTheRunAndLeavesNothing) {
+  for (const char* ffmpeg : {"", kFfmpegPath}) {
+    Recorder recorder(At("missing/run.mkv"), nullptr, ffmpeg);
+    std::string error, notice;
+    EXPECT_FALSE(recorder.Open(error, notice)) << ffmpeg;
+    EXPECT_NE(error.find("missing/run"), std::string::npos) << error;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 0);
+}
+
+TEST_F(RecorderTest, RecordingLastsAsLongAsTheVirtualRunAndHasSound) {
+  if (access(kFfmpegPath, X_OK) != 0 || access("/usr/bin/ffprobe", X_OK) != 0) {
+    GTEST_SKIP() << "ffmpeg is not installed";
+  }
+  auto run = test::RunTovek({"--dir", test::TestDist(), "--program", "PATTERN.EXE", "--record",
+                             At("run.mp4"), "--trace", At("trace.json"), "--", "frames=140"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  double virtualTime = ExitTime(At("trace.json"));
+  ASSERT_GT(virtualTime, 1.9);
+  double duration = std::stod(Probe(At("run.mp4"), "format=duration"));
+  EXPECT_NEAR(duration, virtualTime, 0.05);
+  EXPECT_EQ(Probe(At("run.mp4"), "stream=codec_name", "v:0"), "h264");
+  EXPECT_EQ(Probe(At("run.mp4"), "stream=width,height", "v:0"), "640\n480");
+  EXPECT_EQ(Probe(At("run.mp4"), "stream=codec_name", "a:0"), "aac");
+  EXPECT_EQ(Probe(At("run.mp4"), "stream=r_frame_rate", "v:0"), "125875/1796");
+  // Nothing but the recording and the trace is left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);
+}
+
+TEST_F(RecorderTest, NoDisplayMeansARecordingToTovekMp4) {
+  if (access(kFfmpegPath, X_OK) != 0) GTEST_SKIP() << "ffmpeg is not installed";
+  auto run = test::RunTovek({"--dir", test::TestDist(), "--program", "PATTERN.EXE"},
+                            {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, dir_.string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("no display; recording the run to tovek.mp4"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "tovek.mp4"));
+}
+
+}  // namespace
+}  // namespace tovek
