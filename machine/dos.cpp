@@ -388,6 +388,7 @@ bool Dos::FileCall(uint8_t function) {
         return true;
       }
       currentDirectory_ = canonical.components;
+      r.ax = 0;
       Succeed();
       return true;
     }
