@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "launcher_test_support.h"
+
+namespace tovek::launcher_test {
+namespace {
+
+std::string Hex(uint32_t v, int digits = 4) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", digits, unsigned(v));
+  return text;
+}
+
+// REDIRCHK.EXE as TOVEK.OVL runs the scenarios in the tail; its lines come
+// before the launcher's line feeds.
+std::string RunChild(const std::string& tail, LauncherRun& run) {
+  run.UseChild();
+  EXPECT_EQ(run.Run(tail), 0);
+  std::string out = run.output;
+  if (out.size() >= kLineFeeds.size() && out.ends_with(kLineFeeds))
+    out.resize(out.size() - kLineFeeds.size());
+  return out;
+}
+
+TEST(Redirection, NamesResolveAsDosResolvesThemInTheCurrentDirectory) {
+  LauncherRun run;
+  run.Write("SUB/README.TXT", "x");
+  EXPECT_EQ(RunChild("names", run),
+            "open t13.dat 0010\r\n"
+            "open T13.DAT 0010\r\n"
+            "open C:\\T13.DAT 0010\r\n"
+            "open c:\\sub\\..\\.\\t13.dat 0010\r\n"
+            "cd SUB ok\r\n"
+            // Entry names resolve in the current directory too: a bare name still
+            // matches, a path to the old directory does not.
+            "open t13.dat 0010\r\n"
+            "open C:\\T13.DAT error 2\r\n"
+            "open ..\\t13.dat error 2\r\n"
+            "open X:T13.DAT error 3\r\n");
+}
+
+TEST(Redirection, AccessCodeIsIgnoredAndWritesReachDos) {
+  LauncherRun run;
+  EXPECT_EQ(RunChild("access2", run), "open 0010\r\nwrite error 6\r\n");
+}
+
+TEST(Redirection, FifteenSlotsThenTooManyAndAFreedSlotComesBack) {
+  LauncherRun run;
+  EXPECT_EQ(RunChild("sixteen", run),
+            "open 0010 0011 0012 0013 0014 0015 0016 0017 0018 0019 001A 001B 001C 001D 001E "
+            "error 4\r\n"
+            "close 0012 3E00\r\n"
+            "open 0012\r\n");
+}
+
+TEST(Redirection, ReadsStopAtTheStoredFileEndAndSeeksWorkOnTheSlotPosition) {
+  LauncherRun run;
+  auto [offset, size] = Entry(13);
+  std::string expected;
+  expected += "seek " + Hex(size - 30, 8) + "\r\n";
+  expected += "read 001E sum " + Hex(ArchiveSum(offset + size - 30, 30), 6) + "\r\n";
+  expected += "read 0000 sum 000000\r\n";
+  expected += "seek " + Hex(size - 768, 8) + "\r\n";
+  expected += "read 0300 sum " + Hex(ArchiveSum(offset + size - 768, 768), 6) + "\r\n";
+  // Below 0 wraps to a position far beyond the end: nothing to read.
+  expected += "seek FFFFFD00\r\n";
+  expected += "read 0000 sum 000000\r\n";
+  expected += "seek 0000000A\r\n";
+  // Origin 3 is DOS's to refuse; the slot's position stays.
+  std::string out = RunChild("readend=" + std::to_string(size), run);
+  size_t origin3 = out.find("seek error");
+  ASSERT_NE(origin3, std::string::npos) << out;
+  EXPECT_EQ(out.substr(0, origin3), expected);
+  std::string rest = out.substr(origin3);
+  EXPECT_TRUE(rest.starts_with("seek error 1\r\n") || rest.starts_with("seek error 6\r\n")) << rest;
+  EXPECT_NE(rest.find("read 0004 sum " + Hex(ArchiveSum(offset + 10, 4), 6) + "\r\n"),
+            std::string::npos)
+      << rest;
+  EXPECT_TRUE(rest.ends_with("info 0042 0042\r\n")) << rest;
+}
+
+TEST(Redirection, ClosedAndOutOfRangeHandlesAreInvalid) {
+  LauncherRun run;
+  EXPECT_EQ(RunChild("closing", run),
+            "close 3E00\r\n"
+            "close error 6\r\n"
+            "read error 6\r\n"
+            "seek error 6\r\n"
+            "info error 6\r\n"
+            "read 1F error 6\r\n"
+            "close 1F error 6\r\n");
+}
+
+TEST(Redirection, AttributesOfArchivedAndMissingNames) {
+  LauncherRun run;
+  EXPECT_EQ(RunChild("attributes", run),
+            "attributes t18.dat 0020 0020\r\n"
+            "attributes nothere.dat error 2 FFFF\r\n");
+}
+
+TEST(RunPhase, TheTailReachesTheDemoUnchanged) {
+  LauncherRun run;
+  std::string tail = " tail  Mixed/Case x";
+  std::string expected = "tail " + Hex(uint32_t(tail.size()), 2);
+  for (char c : tail) expected += " " + Hex(uint8_t(c), 2);
+  expected += " 0D\r\n";
+  EXPECT_EQ(RunChild(tail, run), expected);
+}
+
+TEST(RunPhase, GatewayKeepsTheCallersRegistersButTheDriversResults) {
+  LauncherRun run;
+  run.onDriverCall = [](int n, Bus& bus) {
+    if (n != 13) return;
+    Registers& r = bus.regs();
+    r.ax = 0x1234;
+    r.bx = 0x5678;
+    r.cx = 0x9ABC;
+    r.dx = 0xDEF0;
+    r.si = r.di = r.bp = r.es = r.ds = 0;
+    r.flags = 0x0002;
+  };
+  EXPECT_EQ(RunChild("gateway", run),
+            "gateway ax 1234 bx 5678 cx 9ABC dx DEF0 si 5151 di D1D1 bp B0B0 ds 1D5D es 1E5E "
+            "cf 1 zf 1\r\n");
+  ASSERT_EQ(run.driverCalls.size(), 4u);
+  const std::vector<int> order = {1, 2, 13, 5};
+  for (size_t i = 0; i < order.size(); ++i) {
+    const auto& call = run.driverCalls[i];
+    EXPECT_EQ(call.n, order[i]);
+    EXPECT_EQ(call.regs.bp, 0x100 + 4 * order[i]);
+    EXPECT_EQ(call.regs.ip, 0x100 + 4 * order[i]);
+    // Every call sees the launcher's data segment, from the demo's process too.
+    EXPECT_EQ(call.regs.ds, run.driverCalls[0].regs.ds);
+  }
+  // MusicInit gets the launcher's PSP, MusicLoadModule the module's name.
+  EXPECT_EQ(run.driverCalls[0].regs.ax, uint16_t(run.driverCalls[0].regs.ds - 0x50));
+  const Registers& load = run.driverCalls[1].regs;
+  EXPECT_STREQ(reinterpret_cast<const char*>(run.machine->memory().At(load.ds, load.dx)),
+               "TOVEK.MOD");
+}
+
+TEST(RunPhase, AfterTheDemoTheDriverIsShutDownAndVectorsComeBack) {
+  LauncherRun run;
+  std::vector<FarPtr> before;
+  const std::vector<uint8_t> vectors = {0x00, 0x21, 0x23, 0x24, 0x63, 0x70};
+  run.beforeRun = [&](Machine& m) {
+    for (uint8_t v : vectors) before.push_back(m.memory().Vector(v));
+  };
+  // The demo's process hooks INT 70h, as the playing driver does.
+  EXPECT_EQ(RunChild("hook70", run), "");
+  ASSERT_EQ(run.driverCalls.size(), 3u);
+  EXPECT_EQ(run.driverCalls[2].n, 5);
+  for (size_t i = 0; i < vectors.size(); ++i)
+    EXPECT_EQ(run.machine->memory().Vector(vectors[i]), before[i]) << int(vectors[i]);
+}
+
+TEST(RunPhase, WithoutTheDemoTheEndScreenComesWithoutAMessage) {
+  LauncherRun run;
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(run.output, kLineFeeds);
+  ASSERT_EQ(run.driverCalls.size(), 3u);
+  EXPECT_EQ(run.driverCalls[2].n, 5);
+  // Rows 0-23 of the screen, the last row blank.
+  const uint8_t* text = run.machine->memory().At(0xB8000);
+  auto cell = [&](int row, int column) { return text + (row * 80 + column) * 2; };
+  EXPECT_EQ(cell(0, 0)[0], 0xC9);  // the frame's corner
+  std::string title;
+  for (int c = 0; c < 80; ++c) title += char(cell(1, c)[0]);
+  EXPECT_NE(title.find("T  O  V  E  K"), std::string::npos);
+  for (int row = 15; row < 24; ++row)
+    for (int c = 0; c < 80; ++c) {
+      EXPECT_EQ(cell(row, c)[0], ' ');
+      EXPECT_EQ(cell(row, c)[1], 0x0B);
+    }
+  for (int c = 0; c < 80; ++c) EXPECT_EQ(cell(24, c)[0], ' ');
+}
+
+}  // namespace
+}  // namespace tovek::launcher_test
