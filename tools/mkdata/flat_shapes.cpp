@@ -141,7 +141,7 @@ std::vector<FlatMesh> MakeSpikedStar() {
   constexpr int kSegments = 24;
   for (int i = 0; i < kSegments; ++i) {
     const double a0 = 2 * kPi * i / kSegments, a1 = 2 * kPi * (i + 1) / kSegments;
-    const double inner = 50, outer = 58;
+    const double inner = 70, outer = 78;
     FlatMesh segment = Prism({{inner * std::cos(a0), 0, inner * std::sin(a0)},
                               {outer * std::cos(a0), 0, outer * std::sin(a0)},
                               {outer * std::cos(a1), 0, outer * std::sin(a1)},
@@ -283,22 +283,40 @@ std::vector<FlatMesh> MakeGear() {
       outline.push_back({radius * std::cos(angle), 0, radius * std::sin(angle)});
     }
   }
-  // The gear's faces fan out from its axis, so it is star-shaped about the centre.
+  // A ring gear: front and back faces between the bore and the teeth, walls
+  // outside and inside. Each face is turned towards its own side.
+  constexpr double kHalfWidth = 7, kBore = 26;
   const int n = static_cast<int>(outline.size());
-  gear.vertices.push_back({0, 7, 0});
-  gear.vertices.push_back({0, -7, 0});
-  for (const Vec3& p : outline) gear.vertices.push_back({p.x, 7, p.z});
-  for (const Vec3& p : outline) gear.vertices.push_back({p.x, -7, p.z});
+  for (double y : {kHalfWidth, -kHalfWidth}) {
+    for (const Vec3& p : outline) gear.vertices.push_back({p.x, y, p.z});
+    for (const Vec3& p : outline) {
+      const double angle = std::atan2(p.z, p.x);
+      gear.vertices.push_back({kBore * std::cos(angle), y, kBore * std::sin(angle)});
+    }
+  }
+  auto add = [&](int a, int b, int c, Vec3 towards) {
+    const Vec3 pa = gear.vertices[static_cast<size_t>(a)],
+               pb = gear.vertices[static_cast<size_t>(b)],
+               pc = gear.vertices[static_cast<size_t>(c)];
+    if (Dot(Cross(pb - pa, pc - pa), towards) < 0) std::swap(b, c);
+    gear.faces.push_back({a, b, c});
+  };
+  const int back = 2 * n;  // the back face's vertices follow the front's
   for (int i = 0; i < n; ++i) {
     const int j = (i + 1) % n;
-    gear.faces.push_back({0, 2 + i, 2 + j});
-    gear.faces.push_back({1, 2 + n + i, 2 + n + j});
-    gear.faces.push_back({2 + i, 2 + j, 2 + n + j});
-    gear.faces.push_back({2 + i, 2 + n + j, 2 + n + i});
+    const int outer_i = i, outer_j = j, inner_i = n + i, inner_j = n + j;
+    const Vec3 mid = outline[static_cast<size_t>(i)] + outline[static_cast<size_t>(j)];
+    for (auto [offset, side] : {std::pair{0, 1.0}, {back, -1.0}}) {
+      add(offset + outer_i, offset + outer_j, offset + inner_j, {0, side, 0});
+      add(offset + outer_i, offset + inner_j, offset + inner_i, {0, side, 0});
+    }
+    add(outer_i, outer_j, back + outer_j, mid);
+    add(outer_i, back + outer_j, back + outer_i, mid);
+    add(inner_i, inner_j, back + inner_j, -1.0 * mid);
+    add(inner_i, back + inner_j, back + inner_i, -1.0 * mid);
   }
-  OrientOutward(gear, {});
   FlatMesh hub = Named("Hub", Ramp(1));
-  AddPart(hub, Geodesic(1, 22, {0, 0, 0}));
+  AddPart(hub, Geodesic(1, 17, {0, 0, 0}));
   FlatMesh moons = Named("Moons", Ramp(2));
   AddPart(moons, Geodesic(1, 8, {0, 0, 72}));
   AddPart(moons, Geodesic(1, 8, {0, 0, -72}));

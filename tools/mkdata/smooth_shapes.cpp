@@ -111,7 +111,7 @@ SmoothMesh MakeTwistedShell() {
   auto surface = [](double u, double v) {
     const double t = 2 * kPi * u, phi = 2 * kPi * v;
     const double twist = t * 2.0 / 3.0;
-    const double radius = kSection * (1.0 + 0.28 * std::cos(3 * (phi - twist)));
+    const double radius = kSection * (1.0 + 0.38 * std::cos(3 * (phi - twist)));
     const double out = kRing + radius * std::cos(phi);
     return Vec3{out * std::cos(t), radius * std::sin(phi), out * std::sin(t)};
   };
