@@ -1,0 +1,189 @@
+// The window under a virtual X server (Xvfb): the picture at 4:3, letterboxed
+// when the window is not, and text drawn with the VGA font.
+#include "host/window.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+#include "tests/host/run_tovek.h"
+
+namespace tovek {
+namespace {
+
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+
+class WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (access(kXvfb, X_OK) != 0) return;
+    int display = 90 + getpid() % 400;
+    display_ = ":" + std::to_string(display);
+    std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+    std::vector<std::string> args = {kXvfb,          display_,    "-screen", "0",
+                                     "1280x1024x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&server_, kXvfb, &actions, nullptr, argv.data(), environ) != 0) server_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    for (int i = 0; i < 100 && server_ > 0 && !std::filesystem::exists(socket); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    setenv("DISPLAY", display_.c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    SDL_Quit();
+    if (server_ > 0) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+      server_ = -1;
+    }
+  }
+  void SetUp() override {
+    if (server_ <= 0) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(DisplayAvailable()) << SDL_GetError();
+    std::string error;
+    font_ = LoadConsoleFont(kDefaultConsoleFont, error);
+    ASSERT_TRUE(font_) << error;
+  }
+
+  // Shows `frame` in a window of the given size and reads it back.
+  RgbImage Show(Window& window, const VideoFrame& frame, int width, int height) {
+    window.Resize(width, height);
+    for (int i = 0; i < 20; ++i) {
+      SDL_PumpEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    window.Refresh(frame);
+    auto image = window.ReadPixels();
+    EXPECT_TRUE(image.has_value());
+    return image.value_or(RgbImage{});
+  }
+
+  static inline std::string display_;
+  static inline pid_t server_ = -1;
+  std::optional<ConsoleFont> font_;
+};
+
+// Blocks of 20 x 25 pixels, each its own colour.
+VideoFrame TestPicture() {
+  VideoFrame f;
+  f.mode = VideoMode::kGraphics;
+  for (int i = 0; i < 256; ++i) {
+    f.dac[size_t(i * 3)] = uint8_t(i & 63);
+    f.dac[size_t(i * 3 + 1)] = uint8_t((i >> 2) & 63);
+    f.dac[size_t(i * 3 + 2)] = uint8_t(63 - (i & 63));
+  }
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      f.pixels[size_t(y * 320 + x)] = uint8_t(x / 20 + (y / 25) * 16 + 8);
+  return f;
+}
+
+const uint8_t* At(const RgbImage& image, int x, int y) {
+  return &image.rgb[size_t((y * image.width + x) * 3)];
+}
+
+TEST_F(WindowTest, PictureFillsA4By3AreaAndIsLetterboxedWhenResized) {
+  Window window(&*font_);
+  std::string error;
+  ASSERT_TRUE(window.Open(error)) << error;
+  VideoFrame picture = TestPicture();
+  RgbImage reference = RenderGraphicsScreen(picture);
+  struct Case {
+    int width, height;
+    int x, y, w, h;  // where the picture must be
+  };
+  for (Case c : {Case{640, 480, 0, 0, 640, 480},
+                 {960, 480, 160, 0, 640, 480},
+                 {800, 800, 0, 100, 800, 600}}) {
+    RgbImage shown = Show(window, picture, c.width, c.height);
+    ASSERT_EQ(shown.width, c.width);
+    ASSERT_EQ(shown.height, c.height);
+    // The middle of every block shows the block's colour.
+    for (int by = 0; by < 8; ++by) {
+      for (int bx = 0; bx < 16; ++bx) {
+        int sx = bx * 20 + 10, sy = by * 25 + 12;
+        int wx = c.x + sx * c.w / 320, wy = c.y + sy * c.h / 200;
+        for (int k = 0; k < 3; ++k) {
+          EXPECT_NEAR(At(shown, wx, wy)[k], At(reference, sx, sy)[k], 2)
+              << c.width << "x" << c.height << " block " << bx << "," << by;
+        }
+      }
+    }
+    // Outside it, black bars.
+    if (c.x > 0) {
+      EXPECT_EQ(At(shown, c.x / 2, c.height / 2)[2], 0);
+      EXPECT_EQ(At(shown, c.width - c.x / 2, c.height / 2)[2], 0);
+    }
+    if (c.y > 0) {
+      EXPECT_EQ(At(shown, c.width / 2, c.y / 2)[2], 0);
+      EXPECT_EQ(At(shown, c.width / 2, c.height - c.y / 2)[2], 0);
+    }
+  }
+}
+
+TEST_F(WindowTest, TextModeIsDrawnWithTheVgaFont) {
+  Window window(&*font_);
+  std::string error;
+  ASSERT_TRUE(window.Open(error)) << error;
+  VideoFrame text;
+  text.mode = VideoMode::kText;
+  text.dac[0x07 * 3] = text.dac[0x07 * 3 + 1] = text.dac[0x07 * 3 + 2] = 42;
+  std::string line = "Hola, \xA8qu\x82 tal? \xDB\xB1";
+  for (int row = 0; row < 25; ++row) {
+    for (size_t i = 0; i < line.size(); ++i) {
+      text.text[(size_t(row) * 80 + i) * 2] = uint8_t(line[i]);
+      text.text[(size_t(row) * 80 + i) * 2 + 1] = 0x07;
+    }
+  }
+  // At 640 x 480, columns map one to one: each glyph row's bits must appear
+  // in the window's rows for it.
+  RgbImage shown = Show(window, text, 640, 480);
+  ASSERT_EQ(shown.width, 640);
+  int mismatches = 0, lit = 0;
+  for (int row = 0; row < 25; ++row) {
+    for (size_t i = 0; i < line.size(); ++i) {
+      uint8_t c = uint8_t(line[i]);
+      for (int glyphRow = 1; glyphRow < 15; ++glyphRow) {
+        uint8_t bits = font_->rows[size_t(c * 16 + glyphRow)];
+        // Only rows equal to both neighbours survive linear filtering unmixed.
+        if (bits != font_->rows[size_t(c * 16 + glyphRow - 1)] ||
+            bits != font_->rows[size_t(c * 16 + glyphRow + 1)]) {
+          continue;
+        }
+        int y = int(std::lround((row * 16 + glyphRow + 0.5) * 1.2 - 0.5));
+        for (int x = 0; x < 8; ++x) {
+          bool on = (bits << x) & 0x80;
+          uint8_t v = At(shown, int(i) * 8 + x, y)[0];
+          lit += on;
+          if (on ? v < 160 : v > 10) ++mismatches;
+        }
+      }
+    }
+  }
+  EXPECT_GT(lit, 500);
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(WindowTest, TovekRunsInTheWindowAndEndsWithTheProgram) {
+  auto run = test::RunTovek(
+      {"--dir", test::TestDist(), "--program", "PATTERN.EXE", "--", "frames=20", "exit=4"},
+      {"DISPLAY=" + display_});
+  EXPECT_EQ(run.status, 4) << run.err;
+  EXPECT_EQ(run.out, "PATTERN\r\n");
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
+}  // namespace tovek
