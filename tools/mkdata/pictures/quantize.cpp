@@ -159,7 +159,7 @@ std::vector<int> Entries(int first, int count) {
   return list;
 }
 
-std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
+std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }

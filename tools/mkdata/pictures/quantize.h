@@ -14,7 +14,7 @@ using Mask = std::vector<bool>;
 
 // Palette entries first .. first + count - 1.
 std::vector<int> Entries(int first, int count);
-std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b);
+std::vector<int> Join(std::vector<int> a, const std::vector<int>& b);
 
 // Sets the given entries to the colours that best represent the masked pixels
 // of the canvas (median cut refined by k-means), in order dark to bright.
