@@ -1,5 +1,7 @@
 #include "tools/mkdata/contact_sheet.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <png.h>
 
 #include <algorithm>
@@ -14,8 +16,9 @@ constexpr int kCellWidth = 320;
 constexpr int kPictureHeight = 256;
 constexpr int kStripHeight = 12;
 constexpr int kGap = 8;
+constexpr int kLabelHeight = 16;
 constexpr int kColumns = 4;
-constexpr int kCellHeight = kPictureHeight + kStripHeight + kGap;
+constexpr int kCellHeight = kLabelHeight + kPictureHeight + kStripHeight + kGap;
 
 struct Canvas {
   int width, height;
@@ -43,17 +46,51 @@ void DrawCell(Canvas& canvas, const Image& image, int left, int top) {
   }
 }
 
+// The file's name above its cell, so the sheet can be read without a key.
+void DrawLabel(Canvas& canvas, FT_Face face, const std::string& text, int left, int top) {
+  int pen = left;
+  for (char c : text) {
+    if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER) != 0) continue;
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    for (unsigned y = 0; y < bitmap.rows; ++y) {
+      for (unsigned x = 0; x < bitmap.width; ++x) {
+        const int px = pen + face->glyph->bitmap_left + static_cast<int>(x);
+        const int py = top + 12 - face->glyph->bitmap_top + static_cast<int>(y);
+        if (px < 0 || py < 0 || px >= canvas.width || py >= canvas.height) continue;
+        const uint8_t level = bitmap.buffer[y * static_cast<unsigned>(bitmap.pitch) + x];
+        const uint8_t grey[3] = {level, level, level};
+        if (level > 40) canvas.Put(px, py, grey);
+      }
+    }
+    pen += static_cast<int>(face->glyph->advance.x >> 6);
+  }
+}
+
 }  // namespace
 
 void WriteContactSheet(const std::vector<NamedPicture>& pictures, const std::string& path) {
   const int rows = (static_cast<int>(pictures.size()) + kColumns - 1) / kColumns;
   Canvas canvas{kColumns * (kCellWidth + kGap) + kGap, rows * kCellHeight + kGap, {}};
   canvas.rgb.assign(static_cast<size_t>(canvas.width) * static_cast<size_t>(canvas.height) * 3, 40);
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  const bool labels = FT_Init_FreeType(&library) == 0 &&
+                      FT_New_Face(library, TOVEK_FONT_DIR "/DejaVuSans.ttf", 0, &face) == 0 &&
+                      FT_Set_Pixel_Sizes(face, 0, 12) == 0;
   for (size_t i = 0; i < pictures.size(); ++i) {
     const int column = static_cast<int>(i) % kColumns, row = static_cast<int>(i) / kColumns;
-    DrawCell(canvas, pictures[i].image, kGap + column * (kCellWidth + kGap),
-             kGap + row * kCellHeight);
+    const int left = kGap + column * (kCellWidth + kGap), top = kGap + row * kCellHeight;
+    const Image& image = pictures[i].image;
+    if (labels) {
+      DrawLabel(canvas, face,
+                pictures[i].name + "  " + std::to_string(image.width) + " x " +
+                    std::to_string(image.height),
+                left, top);
+    }
+    DrawCell(canvas, image, left, top + kLabelHeight);
   }
+  if (face) FT_Done_Face(face);
+  if (library) FT_Done_FreeType(library);
 
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
   if (!file) throw std::runtime_error("cannot write " + path);
