@@ -4,7 +4,8 @@
 // that knows nothing but the PC.
 //
 // Command tail words: "frames=N" retraces to wait (default 3), "text" ends in
-// text mode after writing "PATTERN OK", "exit=N" the exit code.
+// text mode after writing "PATTERN OK", "ticks=N" then waits for N ticks of the
+// BIOS timer count, "exit=N" the exit code.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -55,6 +56,20 @@ void WaitRetraces(Bus& bus, int count) {
   }
 }
 
+// A timer loop as programs write them: read the timer chip's latched count and
+// the BIOS tick count until the tick count has moved `count` times.
+void WaitTicks(Bus& bus, int count) {
+  for (int i = 0; i < count; ++i) {
+    uint16_t start = bus.ReadWord(0x0040, 0x006C);
+    while (true) {
+      bus.Out(0x43, 0x00);  // latch channel 0
+      bus.In(0x40);
+      bus.In(0x40);
+      if (bus.ReadWord(0x0040, 0x006C) != start) break;
+    }
+  }
+}
+
 void WriteStdout(Bus& bus, const char* text) {
   auto& r = bus.regs();
   uint16_t data = uint16_t(r.ds + 0x50);
@@ -85,13 +100,14 @@ extern "C" __attribute__((visibility("default"))) const tovek::ProgramHeader* To
 
 extern "C" __attribute__((visibility("default"))) void TovekProgramMain(Bus& bus) {
   std::string tail = CommandTail(bus);
-  int frames = 3, exitCode = 0;
+  int frames = 3, ticks = 0, exitCode = 0;
   bool text = false;
   size_t at = 0;
   while (at < tail.size()) {
     size_t end = tail.find(' ', at);
     std::string word = tail.substr(at, end == std::string::npos ? end : end - at);
     if (word.starts_with("frames=")) frames = std::atoi(word.c_str() + 7);
+    if (word.starts_with("ticks=")) ticks = std::atoi(word.c_str() + 6);
     if (word.starts_with("exit=")) exitCode = std::atoi(word.c_str() + 5);
     if (word == "text") text = true;
     if (end == std::string::npos) break;
@@ -103,6 +119,7 @@ extern "C" __attribute__((visibility("default"))) void TovekProgramMain(Bus& bus
   LoadPalette(bus);
   DrawPattern(bus);
   WaitRetraces(bus, frames);
+  WaitTicks(bus, ticks);
   if (text) {
     SetMode(bus, 0x0003);
     WriteStdout(bus, "PATTERN OK\r\n");

@@ -1,0 +1,60 @@
+// Whole runs of PATTERN.EXE, a program that waits in retrace and timer loops:
+// the host processor a real-clock run costs (goal: under 3 % of one core) and
+// how much faster than real time a virtual-clock run goes (goal: over 100x,
+// without encoding).
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <chrono>
+
+#include "machine/machine.h"
+
+namespace tovek {
+namespace {
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+MachineConfig PatternMachine(ClockKind clock) {
+  MachineConfig config;
+  config.driveC = TOVEK_TEST_DIST_DIR;
+  config.clock = clock;
+  config.sound = SoundCardKind::kNone;
+  return config;
+}
+
+void BM_RealClockWaitingRunCpu(benchmark::State& state) {
+  double cpu = 0, wall = 0;
+  for (auto _ : state) {
+    Machine machine(PatternMachine(ClockKind::kReal));
+    double cpu0 = ThreadCpuSeconds();
+    auto wall0 = std::chrono::steady_clock::now();
+    int status = machine.RunProgram("PATTERN.EXE", " frames=35 ticks=9");
+    cpu += ThreadCpuSeconds() - cpu0;
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    if (status != 0) state.SkipWithError("PATTERN.EXE failed");
+  }
+  state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / wall;
+}
+BENCHMARK(BM_RealClockWaitingRunCpu)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_VirtualClockRunSpeed(benchmark::State& state) {
+  double virtualSeconds = 0, realSeconds = 0;
+  for (auto _ : state) {
+    Machine machine(PatternMachine(ClockKind::kVirtual));
+    auto wall0 = std::chrono::steady_clock::now();
+    int status = machine.RunProgram("PATTERN.EXE", " frames=700 ticks=180");
+    realSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    virtualSeconds += double(machine.Now()) / double(kNanosPerSecond);
+    if (status != 0) state.SkipWithError("PATTERN.EXE failed");
+  }
+  state.counters["virtual_s"] = virtualSeconds / double(state.iterations());
+  state.counters["times_real_time"] = virtualSeconds / realSeconds;
+}
+BENCHMARK(BM_VirtualClockRunSpeed)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+}  // namespace tovek
