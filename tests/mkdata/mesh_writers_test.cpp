@@ -109,6 +109,11 @@ TEST(AscWriter, RefusesWhatTheReaderCannotTake) {
   EXPECT_THROW(WriteAscMeshes({bad_corner}), std::invalid_argument);
   FlatMesh far_away{"Far", 16, {{40000, 0, 0}}, {}};
   EXPECT_THROW(WriteAscMeshes({far_away}), std::invalid_argument);
+  // A name with a space would put "Face" where the reader takes it for a face line.
+  for (const char* name : {"", "My Face", "Tab\tName", "quote\"d"}) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(WriteAscMeshes({FlatMesh{name, 16, {}, {}}}), std::invalid_argument);
+  }
   EXPECT_THROW(WriteAscMeshes(std::vector<FlatMesh>(19, FlatMesh{"M", 16, {}, {}})),
                std::invalid_argument);
 }

@@ -2,6 +2,7 @@
 
 #include <libopenmpt/libopenmpt.hpp>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "tests/mkdata/data_set_fixture.h"
@@ -35,6 +36,7 @@ TEST(Module, PlaysEveryOrderForItsRowsAndOnlyForwards) {
   module->set_repeat_count(0);
   module->ctl_set_text("play.at_end", "stop");
   std::map<int, int> last_row;
+  std::set<int> positions;
   int previous = -1;
   std::vector<float> buffer(2 * 256);
   while (module->read_interleaved_stereo(48000, 256, buffer.data()) > 0) {
@@ -43,6 +45,11 @@ TEST(Module, PlaysEveryOrderForItsRowsAndOnlyForwards) {
     ASSERT_GE(position, previous) << "the play position went back";
     previous = position;
     last_row[order] = std::max(last_row[order], row);
+    positions.insert(position);
+  }
+  // Every scene change the demo waits for is a position the song passes.
+  for (const song::Cue& cue : song::kCues) {
+    EXPECT_TRUE(positions.count(cue.order << 8 | cue.row)) << cue.order << "/" << cue.row;
   }
   ASSERT_EQ(static_cast<int>(last_row.size()), song::kOrderCount);
   for (int order = 0; order < song::kOrderCount; ++order) {

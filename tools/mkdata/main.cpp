@@ -12,11 +12,16 @@
 
 namespace {
 
+// Written beside the target and renamed, so a failed build never leaves a
+// half-written file under the real name.
 void WriteFile(const std::filesystem::path& path, const void* data, size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::filesystem::path partial = path;
+  partial += ".partial";
+  std::ofstream out(partial, std::ios::binary | std::ios::trunc);
   out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
   out.close();
   if (!out) throw std::runtime_error("cannot write " + path.string());
+  std::filesystem::rename(partial, path);
 }
 
 void WriteAll(const std::filesystem::path& dir, const std::vector<mkdata::StoredFile>& files) {

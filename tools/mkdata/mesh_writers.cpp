@@ -1,5 +1,6 @@
 #include "tools/mkdata/mesh_writers.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -25,6 +26,14 @@ void CheckCorners(const std::vector<Triangle>& faces, size_t vertex_count) {
   }
 }
 
+// The reader splits the text at white space and takes any word that begins
+// with one of its keywords as that keyword, wherever it stands.
+void CheckName(const std::string& name) {
+  bool plain = !name.empty() && name.size() <= kMaxAscNameLength;
+  for (char c : name) plain = plain && std::isalnum(static_cast<unsigned char>(c));
+  if (!plain) throw std::invalid_argument("mesh: object name \"" + name + "\" is not a plain word");
+}
+
 void Append(Bytes& out, const std::string& text) {
   out.insert(out.end(), text.begin(), text.end());
 }
@@ -39,6 +48,7 @@ Bytes WriteAscMeshes(const std::vector<FlatMesh>& meshes) {
   char line[160];
   for (const FlatMesh& mesh : meshes) {
     CheckCorners(mesh.faces, mesh.vertices.size());
+    CheckName(mesh.name);
     Append(out, "Named object: \"" + mesh.name + "\"\r\n");
     std::snprintf(line, sizeof line, "Tri-mesh, Vertices: %zu     Faces: %zu\r\n",
                   mesh.vertices.size(), mesh.faces.size());

@@ -10,11 +10,13 @@
 namespace mkdata {
 
 constexpr int kMaxAscMeshes = 18;
+constexpr size_t kMaxAscNameLength = 64;
 constexpr int kMaxSmoothVertexSlots = 2977;  // vertices + the reader's spare slot 0
 
 // Coordinates are written as whole numbers, since the reader truncates them.
-// Throws std::invalid_argument for more than 18 objects, corners outside their
-// object, or coordinates beyond 16 bits.
+// Throws std::invalid_argument for more than 18 objects, names that are not
+// one word of letters and digits, corners outside their object, or
+// coordinates beyond 16 bits.
 Bytes WriteAscMeshes(const std::vector<FlatMesh>& meshes);
 
 // Normals are written with length 256 and x negated, so that they match the
