@@ -18,6 +18,7 @@
 #include "host/recorder.h"
 #include "host/screenshots.h"
 #include "host/sdl_audio_sink.h"
+#include "host/stop_on_signal.h"
 #include "host/terminal.h"
 #include "host/window.h"
 #include "machine/faults.h"
@@ -80,6 +81,7 @@ std::string DosErrorText(int error) {
 struct RunResult {
   int status = 0;
   bool programEnded = false;  // the program returned with its exit code
+  bool poweredOff = false;    // the window was closed or the user interrupted
 };
 
 RunResult RunMachine(Machine& machine, const HostOptions& o) {
@@ -93,6 +95,7 @@ RunResult RunMachine(Machine& machine, const HostOptions& o) {
     result.status = kExitFault;
   } catch (const PowerOff& off) {
     result.status = off.status;
+    result.poweredOff = true;
   } catch (const std::exception& e) {
     std::fflush(stdout);
     std::fprintf(stderr, "tovek: machine fault: %s\n", e.what());
@@ -143,6 +146,7 @@ int TovekMain(int argc, char** argv) {
   FrontendChain frontends;
   std::unique_ptr<Window> window;
   std::unique_ptr<Recorder> recorder;
+  std::unique_ptr<StopOnSignal> stopOnSignal;
   std::unique_ptr<SdlAudioSink> speakers;
   std::unique_ptr<AudioCapture> capture;
   WavFile audioFile;
@@ -173,6 +177,8 @@ int TovekMain(int argc, char** argv) {
     recorder->set_progress(isatty(2));
     frontends.Add(recorder.get());
     audio = &recorder->audio();
+    stopOnSignal = std::make_unique<StopOnSignal>();
+    frontends.Add(stopOnSignal.get());
   }
   if (!useWindow && !o.recordAudioPath.empty()) {
     std::string error;
@@ -225,9 +231,15 @@ int TovekMain(int argc, char** argv) {
   } else {
     result = RunMachine(machine, o);
   }
-  if (result.status == kExitClosed && !result.programEnded) {
+  if (result.poweredOff) {
+    // Closed or interrupted: nothing half-made stays behind.
     if (recorder) recorder->Abandon();
-    return kExitClosed;
+    if (audioFile.isOpen()) {
+      std::string ignored;
+      audioFile.Close(ignored);
+      std::remove(o.recordAudioPath.c_str());
+    }
+    return result.status;
   }
 
   if (result.programEnded)
