@@ -95,12 +95,63 @@ const std::vector<std::string>& Melody(Section section) {
   }
 }
 
+// Bell lines over the intro's and the breakdown's drones.
+const std::vector<std::string>& BellMelody(Section section) {
+  static const std::vector<std::string> kIntro = {
+      "a2 . . . . . . . d3 . . . . . . .",   "f3 . . . e3 . . . d3 . . . . . . .",
+      "f3 . . . . . . . d3 . . . a#2 . . .", "c3 . . . . . . . d3 . . . . . . .",
+      "a#2 . . . . . . . d3 . . . g3 . . .", "f3 . . . . . . . d3 . . . . . . .",
+      "e3 . . . . . . . c#3 . . . . . . .",  "a2 . . . . . . . . . . . . . . ."};
+  static const std::vector<std::string> kBreakdown = {
+      "d3 . . f3 . . a#2 . . . . . f3 . . .", "d3 . . . . . c3 . . . . . a#2 . . .",
+      "c3 . . f3 . . a3 . . . . . g3 . . .",  "f3 . . . . . . . c3 . . . . . . .",
+      "d3 . . g3 . . a#3 . . . . . a3 . . .", "g3 . . . . . d3 . . . . . . . . .",
+      "a2 . . d3 . . f3 . . . . . e3 . . .",  "d3 . . . . . . . . . . . . . . ."};
+  static const std::vector<std::string> kNone;
+  switch (section) {
+    case Section::kIntro:
+      return kIntro;
+    case Section::kBreakdown:
+      return kBreakdown;
+    default:
+      return kNone;
+  }
+}
+
+// The word of a melody at one step of one bar; "." past its end or without one.
+std::string Step(const std::vector<std::string>& melody, int bar, int step) {
+  if (melody.empty()) return ".";
+  std::istringstream words(melody[static_cast<size_t>(bar) % melody.size()]);
+  std::string word = ".";
+  for (int i = 0; i <= step; ++i) {
+    if (!(words >> word)) return ".";
+  }
+  return word;
+}
+
+bool IsNote(const std::string& word) {
+  return word != "." && word != "-";
+}
+
+int NotePeriod(const std::string& word) {
+  static const std::string kNames = "c d ef g a b";
+  const size_t semitone = kNames.find(word.empty() ? '?' : word[0]);
+  const bool sharp = word.size() == 3 && word[1] == '#';
+  const int octave = word.empty() ? 0 : word.back() - '0';
+  const int index = (octave - 1) * 12 + static_cast<int>(semitone) + (sharp ? 1 : 0);
+  if (semitone == std::string::npos || word.size() != (sharp ? 3u : 2u) || index < 0 ||
+      index >= 36) {
+    throw std::logic_error("song: \"" + word + "\" is not a note of octaves 1-3");
+  }
+  return kPeriods[index];
+}
+
 // Drum steps: K kick, S snare, h closed hat, o open hat, "." nothing.
 const char* DrumBar(Section section, int bar) {
   const bool fill = bar % 4 == 3;
   switch (section) {
     case Section::kIntro:
-      return bar >= 12 ? "........h......." : "................";
+      return "................";
     case Section::kGroove:
     case Section::kLandscape:
     case Section::kTheme:
@@ -220,15 +271,11 @@ class Composer {
   }
 
   void Drums(int order, int row, Section section, int bar, int step) {
-    if (section == Section::kIntro || section == Section::kBreakdown) {
-      // Bells ring over the drone where the drums rest.
-      if (step == 0 || step == 10) {
-        const Chord chord =
-            Progression(section)[static_cast<size_t>(bar) % Progression(section).size()];
-        const int note = step == 0 ? chord.root + 7 : chord.root + (chord.minor ? 3 : 4);
-        Note(order, row, kDrums, kBell, Period(note % 12, 2 + note / 12), 0xC, 36);
-        return;
-      }
+    // Bells ring over the drone where the drums rest.
+    const std::string bell = Step(BellMelody(section), bar, step);
+    if (IsNote(bell)) {
+      Note(order, row, kDrums, kBell, NotePeriod(bell), 0xC, 34);
+      return;
     }
     switch (DrumBar(section, bar)[step]) {
       case 'K':
@@ -315,23 +362,13 @@ class Composer {
       }
       return;
     }
-    const std::vector<std::string>& melody = Melody(section);
-    if (melody.empty()) return;
-    const std::string& bar_text = melody[static_cast<size_t>(bar) % melody.size()];
-    std::istringstream words(bar_text);
-    std::string word;
-    for (int i = 0; i <= step && words >> word; ++i) {
-    }
+    const std::string word = Step(Melody(section), bar, step);
     if (word == "-") {
       Effect(order, row, kLeadChannel, 0xC, 0);
     } else if (word == ".") {
       Effect(order, row, kLeadChannel, 0x4, 0x46);  // vibrato on held notes
-    } else {
-      static const char kNames[] = "c d ef g a b";
-      const int semitone = static_cast<int>(std::string(kNames).find(word[0]));
-      const bool sharp = word.size() == 3 && word[1] == '#';
-      const int octave = word.back() - '0';
-      Note(order, row, kLeadChannel, kLead, Period(semitone + (sharp ? 1 : 0), octave));
+    } else if (IsNote(word)) {
+      Note(order, row, kLeadChannel, kLead, NotePeriod(word));
     }
   }
 
