@@ -55,6 +55,7 @@ ReadMesh ReadAsc(const Bytes& file, int colour) {
         static_cast<int16_t>(static_cast<int32_t>(std::strtof(t.c_str(), nullptr))));
   };
   while (in >> word) {
+    EXPECT_LE(word.size(), 255u);
     if (Begins(word, "Tri-mesh,")) {
       in >> label1 >> n >> label2 >> m;
       ++current;
@@ -70,11 +71,13 @@ ReadMesh ReadAsc(const Bytes& file, int colour) {
       mesh.vertices.at(static_cast<size_t>(slot)) = {-truncate(t[1]), truncate(t[3]),
                                                      truncate(t[5])};
       EXPECT_FALSE(Begins(t[4], "Face"));
+      for (int k : {1, 3, 5}) EXPECT_LE(t[k].size(), 25u) << "value token too long for the reader";
     } else if (Begins(word, "Face")) {
       std::string w, t[6];
       in >> w;
       if (Begins(w, "list:")) continue;
       for (std::string& token : t) in >> token;
+      for (int k : {0, 1, 2}) EXPECT_LE(t[k].size(), 25u) << "corner token too long for the reader";
       const int vb = vertex_base.at(static_cast<size_t>(current)) + 1;
       const int f =
           std::atoi(w.substr(0, w.size() - 1).c_str()) + face_base.at(static_cast<size_t>(current));
