@@ -47,7 +47,7 @@ Image MakeLandscapePalette() {
                    {14, Hex(0x16184A)},
                    {26, Hex(0x4A2E6E)},
                    {36, Hex(0xA85A7E)},
-                   {50, Hex(0xD8866E)},
+                   {50, Hex(0xD8867E)},
                    {72, Hex(0xE8A886)},
                    {127, Hex(0xF6E2CE)}});
   SetStops(image, {{128, Hex(0x06121A)},
