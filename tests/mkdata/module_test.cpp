@@ -39,7 +39,9 @@ TEST(Module, PlaysEveryOrderForItsRowsAndOnlyForwards) {
   std::set<int> positions;
   int previous = -1;
   std::vector<float> buffer(2 * 256);
-  while (module->read_interleaved_stereo(48000, 256, buffer.data()) > 0) {
+  // The chunk that runs into the end of the song is short, and after it the
+  // player reports position 0 again: only full chunks tell where it plays.
+  while (module->read_interleaved_stereo(48000, 256, buffer.data()) == 256) {
     const int order = module->get_current_order(), row = module->get_current_row();
     const int position = order << 8 | row;
     ASSERT_GE(position, previous) << "the play position went back";

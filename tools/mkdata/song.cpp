@@ -12,6 +12,7 @@ namespace mkdata::song {
 namespace {
 
 constexpr int kBarRows = 16;
+constexpr int kOutroFadeBar = 18;  // the last two bars: the pad alone, fading
 enum Channel : int { kDrums = 0, kBassChannel = 1, kPadChannel = 2, kLeadChannel = 3 };
 
 // ProTracker periods of octaves 1-3, C to B.
@@ -47,15 +48,15 @@ constexpr Chord Dm{D, true}, Bb{As, false}, Cmaj{C, false}, Am{A, true}, Fmaj{F,
 std::vector<Chord> Progression(Section section) {
   switch (section) {
     case Section::kIntro:
-      return {Dm, Dm, Bb, Bb, Gm, Gm, Amaj, Amaj};
+      return {Dm, Bb, Gm, Amaj};
     case Section::kGroove:
       return {Dm, Bb, Cmaj, Am};
     case Section::kLandscape:
       return {Dm, Bb, Cmaj, Am};
     case Section::kBreakdown:
-      return {Bb, Bb, Fmaj, Fmaj, Gm, Gm, Dm, Dm};
+      return {Bb, Fmaj, Gm, Dm};
     case Section::kBuild:
-      return {Gm, Gm, Amaj, Amaj};
+      return {Amaj};
     case Section::kLift:
       return {Fmaj, Cmaj, Dm, Bb};
     case Section::kTheme:
@@ -98,15 +99,11 @@ const std::vector<std::string>& Melody(Section section) {
 // Bell lines over the intro's and the breakdown's drones.
 const std::vector<std::string>& BellMelody(Section section) {
   static const std::vector<std::string> kIntro = {
-      "a2 . . . . . . . d3 . . . . . . .",   "f3 . . . e3 . . . d3 . . . . . . .",
-      "f3 . . . . . . . d3 . . . a#2 . . .", "c3 . . . . . . . d3 . . . . . . .",
-      "a#2 . . . . . . . d3 . . . g3 . . .", "f3 . . . . . . . d3 . . . . . . .",
-      "e3 . . . . . . . c#3 . . . . . . .",  "a2 . . . . . . . . . . . . . . ."};
+      "a2 . . . . . . . d3 . . . . . . .", "f3 . . . . . . . d3 . . . a#2 . . .",
+      "a#2 . . . . . . . d3 . . . g3 . . .", "e3 . . . . . . . c#3 . . . a2 . . ."};
   static const std::vector<std::string> kBreakdown = {
-      "d3 . . f3 . . a#2 . . . . . f3 . . .", "d3 . . . . . c3 . . . . . a#2 . . .",
-      "c3 . . f3 . . a3 . . . . . g3 . . .",  "f3 . . . . . . . c3 . . . . . . .",
-      "d3 . . g3 . . a#3 . . . . . a3 . . .", "g3 . . . . . d3 . . . . . . . . .",
-      "a2 . . d3 . . f3 . . . . . e3 . . .",  "d3 . . . . . . . . . . . . . . ."};
+      "d3 . . f3 . . a#2 . . . . . f3 . . .", "c3 . . f3 . . a3 . . . . . g3 . . .",
+      "d3 . . g3 . . a#3 . . . . . a3 . . .", "a2 . . d3 . . f3 . . . . . e3 . . ."};
   static const std::vector<std::string> kNone;
   switch (section) {
     case Section::kIntro:
@@ -161,9 +158,9 @@ const char* DrumBar(Section section, int bar) {
     case Section::kBreakdown:
       return "..h...h...h...o.";
     case Section::kBuild:
-      return bar < 2 ? "K...K...K...K..." : (bar == 2 ? "K.S.K.S.K.S.K.S." : "SSSSSSSSSSSSSSSS");
+      return "SSSSSSSSSSSSSSSS";
     case Section::kOutro:
-      return bar < 8 ? "K.h.S.h.K.h.S.h." : (bar < 12 ? "K.......K......." : "................");
+      return bar < 12 ? "K.h.S.h.K.h.S.h." : (bar < 16 ? "K.......K......." : "................");
   }
   return "................";
 }
@@ -178,7 +175,7 @@ const char* BassBar(Section section, int bar) {
     case Section::kBuild:
       return "R.R.R.R.R.R.R.R.";
     case Section::kOutro:
-      return bar < 12 ? "R..R..O.R..R..F." : (bar < 14 ? "R..............." : "................");
+      return bar < 16 ? "R..R..O.R..R..F." : (bar < 18 ? "R..............." : "................");
     default:
       return "R..R..O.R.R.O.RF";
   }
@@ -331,8 +328,8 @@ class Composer {
       }
       return;
     }
-    if (section == Section::kOutro && bar >= 14) {
-      if (step == 0 && bar == 14)
+    if (section == Section::kOutro && bar >= kOutroFadeBar) {
+      if (step == 0 && bar == kOutroFadeBar)
         Note(order, row, kPadChannel, kPad, Period(D, 2), 0xC, 40);
       else
         Effect(order, row, kPadChannel, 0xA, 0x01);
@@ -349,6 +346,7 @@ class Composer {
 
   void Lead(int order, int row, Section section, int bar, int step, Chord chord) {
     if (section == Section::kIntro || section == Section::kBreakdown) return;  // used by the pad
+    if (section == Section::kOutro && bar >= 16) return;
     if (section == Section::kLift || section == Section::kBuild || section == Section::kGroove) {
       // Square arpeggio chords in eighths, an octave over the pad.
       if (section != Section::kLift && section != Section::kGroove) return;

@@ -14,19 +14,20 @@ constexpr int kSpeed = 6;    // ticks per row
 constexpr int kTempo = 125;  // BPM: 2.5 / 125 s per tick, 120 ms per row
 
 // Rows played of each order's pattern; fewer than 64 ends it with a break.
+// The music runs on across pattern ends, so short orders only move the cues.
 // Orders 7 and 15 carry cues at rows 40 and 48 and must be at least 49 long.
+// Times are estimates at 120 ms per row on the default machine.
 constexpr int kOrderRows[] = {
-    32, 32, 32, 32, 32, 32, 32,  // 0-6   intro under the opening
-    64,                          // 7     opening ends at row 40: the groove starts
-    32, 32,                      // 8-9   flying objects, landscape waiting
-    64, 64, 64, 64, 64,          // 10-14 landscape
-    64,                          // 15    landscape ends at row 48: breakdown
-    32, 32,                      // 16-17 water
-    64,                          // 18    build under the studio backdrop's fade-in
-    64, 64, 64,                  // 19-21 lift: first animated object
-    64, 64,                      // 22-23 theme: torus
-    64, 64, 64,                  // 24-26 theme: second animated object
-    64, 64, 64, 64,              // 27-30 outro: slides and the closing picture
+    4,  4,  4,  4,  4,  4, 4,  // 0-6   intro under the opening's slide-in and distortion
+    49,                        // 7     0728h at 8.2 s, as the distortion's 320 frames end
+    16, 16,                    // 8-9   flying objects; 0A00h at 13.1 s
+    64, 64, 64, 64, 64,        // 10-14 landscape
+    64,                        // 15    0F30h at 57.2 s: breakdown for the water
+    24, 16,                    // 16-17 ripple, 400 frames at most; 1200h at 63.8 s
+    16,                        // 18    a drum roll while the studio backdrop fades in
+    64, 64, 64,                // 19-21 1300h at 65.8 s: lift, first animated object
+    64, 64, 64, 64,            // 22-25 theme: torus title, torus, second animated object
+    64, 64, 64, 64, 64,        // 26-30 outro: slides, then the closing picture's hold
 };
 constexpr int kOrderCount = static_cast<int>(std::size(kOrderRows));
 
