@@ -347,13 +347,13 @@ class Composer {
   void Lead(int order, int row, Section section, int bar, int step, Chord chord) {
     if (section == Section::kIntro || section == Section::kBreakdown) return;  // used by the pad
     if (section == Section::kOutro && bar >= 16) return;
-    if (section == Section::kLift || section == Section::kBuild || section == Section::kGroove) {
-      // Square arpeggio chords in eighths, an octave over the pad.
-      if (section != Section::kLift && section != Section::kGroove) return;
+    if (section == Section::kBuild) return;  // the drum roll alone
+    if (section == Section::kLift || section == Section::kGroove) {
+      // Square arpeggio chords in eighths over the pad.
       if (step % 2 == 0) {
         const int third = chord.minor ? 3 : 4;
         const int note = chord.root + (step % 4 == 0 ? 12 : 7);
-        Note(order, row, kLeadChannel, kLead, Period(note % 12, 2 + note / 12 - 1), 0x0,
+        Note(order, row, kLeadChannel, kLead, Period(note % 12, 1 + note / 12), 0x0,
              (third << 4) | 7);
       } else {
         Effect(order, row, kLeadChannel, 0xC, 0);
