@@ -38,11 +38,18 @@ class RecordingBus final : public Bus {
   explicit RecordingBus(Bus& inner) : inner_(inner) {}
   std::vector<StringOp> ops;
   std::vector<PortWrite> outs;
+  // (vector, AX on entry) of every INT the program raises.
+  std::vector<std::pair<uint8_t, uint16_t>> interrupts;
+  // Off for whole runs, whose waits poll millions of times.
+  bool record = true;
 
   tovek::Registers& regs() override { return inner_.regs(); }
   void Push(uint16_t v) override { inner_.Push(v); }
   uint16_t Pop() override { return inner_.Pop(); }
-  void Interrupt(uint8_t n) override { inner_.Interrupt(n); }
+  void Interrupt(uint8_t n) override {
+    if (record) interrupts.push_back({n, inner_.regs().ax});
+    inner_.Interrupt(n);
+  }
   void CallFar(uint16_t s, uint16_t o) override { inner_.CallFar(s, o); }
   void PushReturnToCaller() override { inner_.PushReturnToCaller(); }
   void RetfAndRun() override { inner_.RetfAndRun(); }
@@ -51,7 +58,7 @@ class RecordingBus final : public Bus {
   void Sti() override { inner_.Sti(); }
   uint8_t In(uint16_t port) override { return inner_.In(port); }
   void Out(uint16_t port, uint8_t value) override {
-    outs.push_back({port, value});
+    if (record) outs.push_back({port, value});
     inner_.Out(port, value);
   }
   void LoadFlags(uint16_t v) override { inner_.LoadFlags(v); }
@@ -64,11 +71,11 @@ class RecordingBus final : public Bus {
   void WriteWord(uint16_t s, uint16_t o, uint16_t v) override { inner_.WriteWord(s, o, v); }
   void WriteDword(uint16_t s, uint16_t o, uint32_t v) override { inner_.WriteDword(s, o, v); }
   void RepMovs(FarPtr dst, FarPtr src, uint32_t count, int size) override {
-    ops.push_back({'M', dst, count, size});
+    if (record) ops.push_back({'M', dst, count, size});
     inner_.RepMovs(dst, src, count, size);
   }
   void RepStos(FarPtr dst, uint32_t value, uint32_t count, int size) override {
-    ops.push_back({'S', dst, count, size});
+    if (record) ops.push_back({'S', dst, count, size});
     inner_.RepStos(dst, value, count, size);
   }
   FarPtr MakeCallback(std::function<void(Bus&)> fn, tovek::CallbackReturn how) override {

@@ -1,0 +1,120 @@
+// The whole program in virtual time with the data build's files as loose files
+// on C: and a stand-in for the launcher's driver gateway on INT 63h that plays
+// a song of 7.68 s per order (120 ms per row) from MusicStart on.
+#include <filesystem>
+
+#include "demo/runtime/demo_main.h"
+#include "doslib/interrupts.h"
+#include "machine/frontend.h"
+#include "machine/vga.h"
+#include "tests/demo/demo_probe.h"
+
+namespace demo_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DriverCall {
+  uint16_t function;
+  double seconds;
+};
+
+class DemoTimeline : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::path data = fs::path(TOVEK_BINARY_DIR) / "data";
+    if (!fs::exists(data / "t18.dat")) GTEST_SKIP() << "no data build in " << data;
+  }
+
+  // Copies the data files except `missing` to C:, then runs the program.
+  int RunDemo(DemoProbe& probe, const std::string& missing = "") {
+    for (const auto& entry : fs::directory_iterator(fs::path(TOVEK_BINARY_DIR) / "data"))
+      if (entry.path().extension() == ".dat" && entry.path().filename() != missing)
+        fs::copy_file(entry.path(), fs::path(probe.folder().path()) / entry.path().filename());
+    tovek::Machine& machine = probe.machine();
+    return probe.RunUntilExit([&] {
+      probe.recorder().record = false;
+      dos::SetVector(0x63, dos::bus().MakeCallback(
+                               [&](tovek::Bus& bus) {
+                                 tovek::Registers& r = bus.regs();
+                                 // Above the return address: the pushed function.
+                                 uint16_t function = *reinterpret_cast<uint16_t*>(
+                                     bus.Linear(r.ss, uint16_t(r.sp + 6)));
+                                 double now = double(machine.Now()) / 1e9;
+                                 calls.push_back({function, now});
+                                 if (function == 3) musicStart = now;
+                                 double rows = (now - musicStart) / 0.12;
+                                 uint16_t position = uint16_t(int(rows) / 64 << 8 | int(rows) % 64);
+                                 // A caller that asks again and again waits: let the
+                                 // machine move on to its next event.
+                                 machine.Poll(position != lastPosition);
+                                 lastPosition = position;
+                                 r.ax = position;
+                               },
+                               tovek::CallbackReturn::kIret));
+      demo::DemoProgram();
+    });
+  }
+
+  std::vector<DriverCall> calls;
+  double musicStart = 0;
+  uint16_t lastPosition = 0xFFFF;
+};
+
+TEST_F(DemoTimeline, NormalRunWaitsForTheCueShowsTheSlidesAndHoldsTheEndPicture) {
+  DemoProbe probe;
+  int code = RunDemo(probe);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(probe.console, "");
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls.front().function, 3);
+  EXPECT_EQ(calls.back().function, 4);
+  // The wait for 1300h: order 19 begins at 19 x 7.68 s.
+  double cue = 0;
+  for (const DriverCall& c : calls)
+    if (c.function == 13) cue = c.seconds;
+  EXPECT_NEAR(cue - musicStart, 19 * 7.68, 0.13);
+  // After the cue: the first fade-out, the title in and out, the slides (0.23 s
+  // flash, 2.85 s hold, 0.24 s fade each) and the end picture's 0.23 s flash and
+  // 12 s hold.
+  double afterCue = calls.back().seconds - cue;
+  EXPECT_NEAR(afterCue, 3 * 65 / 70.086 + 6 * (16 + 17) / 70.086 + 6 * 2.85 + 16 / 70.086 + 12,
+              0.5);
+  EXPECT_EQ(probe.machine().vga().mode(), tovek::VideoMode::kGraphics);
+}
+
+TEST_F(DemoTimeline, MissingTrigTableEndsBeforeTheGraphicsMode) {
+  DemoProbe probe;
+  int code = RunDemo(probe, "t18.dat");
+  EXPECT_EQ(code, 255);
+  EXPECT_EQ(probe.console, "Fichero no encontrado\r\n");
+  EXPECT_EQ(probe.machine().vga().mode(), tovek::VideoMode::kText);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().function, 3);  // the music is left playing
+}
+
+TEST_F(DemoTimeline, MissingFourthSlideEndsAfterThreeSlides) {
+  DemoProbe probe;
+  int code = RunDemo(probe, "t03.dat");
+  EXPECT_EQ(code, 255);
+  EXPECT_EQ(probe.console, "Fichero no encontrado\r\n");
+  EXPECT_EQ(probe.machine().vga().mode(), tovek::VideoMode::kText);
+  double cue = 0;
+  for (const DriverCall& c : calls)
+    if (c.function == 13) cue = c.seconds;
+  double end = double(probe.machine().Now()) / 1e9;
+  EXPECT_NEAR(end - cue, 3 * 65 / 70.086 + 3 * ((16 + 17) / 70.086 + 2.85), 0.4);
+}
+
+TEST_F(DemoTimeline, TooLittleMemoryForTheFrameBuffer) {
+  tovek::MachineConfig config;
+  config.memoryKb = 128;
+  DemoProbe probe(config);
+  int code = RunDemo(probe);
+  EXPECT_EQ(code, 255);
+  EXPECT_EQ(probe.console, "No hay memoria suficiente\r\n");
+  EXPECT_EQ(probe.machine().vga().mode(), tovek::VideoMode::kText);
+}
+
+}  // namespace
+}  // namespace demo_test
