@@ -1,6 +1,5 @@
 #include "tools/mkdata/data_set.h"
 
-#include <cstdio>
 #include <functional>
 #include <stdexcept>
 
@@ -17,9 +16,7 @@ namespace mkdata {
 namespace {
 
 std::string DataFileName(int n) {
-  char name[16];
-  std::snprintf(name, sizeof name, "t%02d.dat", n);
-  return name;
+  return std::string("t") + char('0' + n / 10) + char('0' + n % 10) + ".dat";
 }
 
 }  // namespace
