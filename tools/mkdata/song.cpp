@@ -12,6 +12,7 @@ namespace mkdata::song {
 namespace {
 
 constexpr int kBarRows = 16;
+constexpr int kFillRows = 8;
 constexpr int kOutroFadeBar = 18;  // the last two bars: the pad alone, fading
 enum Channel : int { kDrums = 0, kBassChannel = 1, kPadChannel = 2, kLeadChannel = 3 };
 
@@ -206,7 +207,8 @@ class Composer {
           ++cue;
           section_row = 0;
         }
-        Row(order, row, kCues[cue].section, section_row++);
+        Row(order, row, kCues[cue].section, section_row, SectionRows(cue) - section_row);
+        ++section_row;
       }
       if (rows < kPatternRows) Break(order, rows - 1);
     }
@@ -256,15 +258,44 @@ class Composer {
     Effect(order, row, kBassChannel, 0xD, 0);
   }
 
-  void Row(int order, int row, Section section, int section_row) {
+  // Rows from cue `cue` to the next one, or to the end of the song.
+  static int SectionRows(size_t cue) {
+    auto rows_before = [](int order, int row) {
+      int rows = row;
+      for (int o = 0; o < order; ++o) rows += kOrderRows[o];
+      return rows;
+    };
+    const int end = cue + 1 < std::size(kCues)
+                        ? rows_before(kCues[cue + 1].order, kCues[cue + 1].row)
+                        : rows_before(kOrderCount, 0);
+    return end - rows_before(kCues[cue].order, kCues[cue].row);
+  }
+
+  void Row(int order, int row, Section section, int section_row, int rows_left) {
     const int bar = section_row / kBarRows;
     const int step = section_row % kBarRows;
     const std::vector<Chord> progression = Progression(section);
     const Chord chord = progression[static_cast<size_t>(bar) % progression.size()];
-    Drums(order, row, section, bar, step);
+    if (rows_left <= kFillRows && HasFill(section)) {
+      Fill(order, row, kFillRows - rows_left);
+    } else {
+      Drums(order, row, section, bar, step);
+    }
     Bass(order, row, section, bar, step, chord);
     Pad(order, row, section, bar, step, chord);
     Lead(order, row, section, bar, step, chord);
+  }
+
+  // The drums lead into the next section with a rising fill.
+  static bool HasFill(Section section) {
+    return section == Section::kGroove || section == Section::kLandscape ||
+           section == Section::kLift || section == Section::kTheme;
+  }
+
+  void Fill(int order, int row, int step) {
+    static const char kFill[] = "K.S.SSSS";
+    if (kFill[step] == 'K') Note(order, row, kDrums, kKick, Period(C, 2));
+    if (kFill[step] == 'S') Note(order, row, kDrums, kSnare, Period(C, 2), 0xC, 36 + 3 * step);
   }
 
   void Drums(int order, int row, Section section, int bar, int step) {
