@@ -11,5 +11,8 @@ ctest --test-dir "$here/build-test" -j"$jobs" --output-on-failure
 if [ "${1:-}" = "--sanitize" ]; then
   cmake -S "$here" -B "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTOVEK_SANITIZE=ON -DTOVEK_BENCH=OFF >/dev/null
   cmake --build "$here/build-asan" -j"$jobs"
-  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$here/build-asan" -j"$jobs" --output-on-failure
+  # The window tests run SDL against a display, whose libraries keep memory for
+  # the life of the process: they run without the leak check.
+  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$here/build-asan" -j"$jobs" --output-on-failure -E '^WindowTest\.'
+  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$here/build-asan" -j"$jobs" --output-on-failure -R '^WindowTest\.'
 fi
