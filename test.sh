@@ -9,7 +9,7 @@ cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/n
 cmake --build "$here/build-test" -j"$jobs"
 ctest --test-dir "$here/build-test" -j"$jobs" --output-on-failure
 if [ "${1:-}" = "--sanitize" ]; then
-  cmake -S "$here" -B "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTOVEK_SANITIZE=ON -DTOVEK_BENCH=OFF >/dev/null
+  cmake -S "$here" -B "$here/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVEK_SANITIZE=ON -DTOVEK_BENCH=OFF >/dev/null
   cmake --build "$here/build-asan" -j"$jobs"
   # The window tests run SDL against a display, whose libraries keep memory for
   # the life of the process: they run without the leak check.
