@@ -1,14 +1,28 @@
-// Scenes that are not playing yet: each returns at once, so the timeline around
-// them runs as it will with them in place.
+// Scenes that are not playing yet: each looks at the keyboard once, as a scene's
+// first frame does, and returns, so the timeline around them runs as it will
+// with them in place (Esc included).
+#include "demo/runtime/abort_key.h"
 #include "demo/runtime/scenes.h"
 
 namespace demo {
 
-void OpeningScene() {}
-void FlyingObjectsScene() {}
-void LandscapeScene() {}
-void RippleScene() {}
-void AnimatedObjectScene(const ImageBuffer&, AnimatedObjectRun) {}
-void TorusScene(const ImageBuffer&) {}
+void OpeningScene() {
+  PollAbortKey();
+}
+void FlyingObjectsScene() {
+  PollAbortKey();
+}
+void LandscapeScene() {
+  PollAbortKey();
+}
+void RippleScene() {
+  PollAbortKey();
+}
+void AnimatedObjectScene(const ImageBuffer&, AnimatedObjectRun) {
+  PollAbortKey();
+}
+void TorusScene(const ImageBuffer&) {
+  PollAbortKey();
+}
 
 }  // namespace demo

@@ -23,6 +23,10 @@ struct StartupCase {
   int code;
 };
 
+void PrintTo(const StartupCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class LauncherStartup : public ::testing::TestWithParam<StartupCase> {};
 
 TEST_P(LauncherStartup, SaysWhatStopsItAndEndsWithItsCode) {

@@ -1,0 +1,101 @@
+// The whole distribution run as a user runs it, in virtual time: the launcher,
+// the demo under it, the music driver and the archive, read back from the trace.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/host/run_tovek.h"
+
+namespace tovek::test {
+namespace {
+
+struct TraceEvent {
+  double time;
+  std::string line;
+};
+
+std::vector<TraceEvent> ReadTrace(const std::string& path) {
+  std::vector<TraceEvent> events;
+  std::istringstream in(Slurp(path));
+  for (std::string line; std::getline(in, line);) {
+    events.push_back({std::stod(line.substr(line.find(':') + 1)), line});
+  }
+  return events;
+}
+
+bool Has(const TraceEvent& e, const std::string& text) {
+  return e.line.find(text) != std::string::npos;
+}
+
+// The time of the first event containing every one of the texts; -1 when none.
+double FirstTime(const std::vector<TraceEvent>& trace, std::initializer_list<const char*> texts) {
+  for (const TraceEvent& e : trace) {
+    bool all = true;
+    for (const char* t : texts) all = all && Has(e, t);
+    if (all) return e.time;
+  }
+  return -1;
+}
+
+struct WholeRun {
+  TovekRun run;
+  std::vector<TraceEvent> trace;
+};
+
+WholeRun RunDistribution(std::vector<std::string> options) {
+  std::string tracePath = (std::filesystem::temp_directory_path() /
+                           ("tovek-whole-run-" + std::to_string(getpid()) + ".jsonl"))
+                              .string();
+  options.insert(options.begin(), {"--headless", "--trace", tracePath});
+  WholeRun whole{RunTovek(options), {}};
+  whole.trace = ReadTrace(tracePath);
+  std::filesystem::remove(tracePath);
+  return whole;
+}
+
+TEST(WholeRun, EscAtTheStartSkipsToTheClosingPictureHeldTwelveSeconds) {
+  WholeRun whole = RunDistribution({"--keys", "esc@0"});
+  ASSERT_EQ(whole.run.status, 0) << whole.run.err;
+
+  double demoStart = FirstTime(whole.trace, {"\"exec\"", "TOVEK.OVL"});
+  double musicStop = FirstTime(whole.trace, {"\"music\"", "\"function\":4"});
+  ASSERT_GT(demoStart, 0);
+  ASSERT_GT(musicStop, demoStart);
+  // Only the closing picture's flash from white stands between the start-up and
+  // the 12 s hold: no interlude, no slide, no music wait.
+  EXPECT_NEAR(musicStop - demoStart, 12.0 + 16 / 70.086, 0.1);
+
+  std::string white;
+  for (int i = 0; i < 768; ++i) white += "3f";
+  double lastTable = -1;
+  int whiteTables = 0;
+  for (const TraceEvent& e : whole.trace) {
+    if (!Has(e, "\"dac\"") || e.time < demoStart) continue;
+    lastTable = e.time;
+    if (Has(e, "\"" + white + "\"")) ++whiteTables;
+  }
+  EXPECT_EQ(whiteTables, 1);
+  EXPECT_NEAR(musicStop - lastTable, 12.0, 0.05);
+
+  double demoEnd = FirstTime(whole.trace, {"\"exit\"", "TOVEK.OVL", "\"code\":0"});
+  double shutdown = FirstTime(whole.trace, {"\"music\"", "\"function\":5"});
+  EXPECT_GE(demoEnd, musicStop);
+  EXPECT_GE(shutdown, demoEnd);
+  EXPECT_NE(whole.run.out.find("T  O  V  E  K"), std::string::npos) << whole.run.out;
+}
+
+TEST(WholeRun, TooLittleMemoryEndsTheDemoWithItsMessageAndTheLauncherWithItsScreen) {
+  WholeRun whole = RunDistribution({"--memory", "128"});
+  EXPECT_EQ(whole.run.status, 0) << whole.run.err;
+  EXPECT_GT(FirstTime(whole.trace, {"\"exit\"", "TOVEK.OVL", "\"code\":255"}), 0);
+  EXPECT_GT(FirstTime(whole.trace, {"\"exit\"", "TOVEK.EXE", "\"code\":0"}), 0);
+  // The message stands on the text screen the demo switched to; the launcher's
+  // credits then replace it, and the host names the failed program.
+  EXPECT_NE(whole.run.err.find("No hay memoria suficiente"), std::string::npos) << whole.run.err;
+  EXPECT_NE(whole.run.out.find("T  O  V  E  K"), std::string::npos) << whole.run.out;
+}
+
+}  // namespace
+}  // namespace tovek::test
