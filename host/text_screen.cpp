@@ -18,7 +18,8 @@ std::string Sgr(uint8_t attribute) {
   int background = (attribute >> 4) & 0x07;
   std::string code = "\x1b[0;";
   code += std::to_string((foreground & 8 ? 90 : 30) + kAnsiColour[foreground & 7]);
-  code += ";" + std::to_string(40 + kAnsiColour[background]);
+  code += ';';
+  code += std::to_string(40 + kAnsiColour[background]);
   if (attribute & 0x80) code += ";5";
   return code + "m";
 }

@@ -40,7 +40,9 @@ void Trace::Write(Nanos time, std::string_view type, std::initializer_list<Trace
     if (const auto* i = std::get_if<int64_t>(&f.value)) {
       line += std::to_string(*i);
     } else {
-      line += "\"" + JsonEscape(std::get<std::string>(f.value)) + "\"";
+      line += '"';
+      line += JsonEscape(std::get<std::string>(f.value));
+      line += '"';
     }
   }
   line += "}\n";

@@ -64,7 +64,9 @@ std::string ArchiveDirectoryHeader(const Bytes& directory) {
       std::to_string(directory.size()) + "] = {";
   for (size_t i = 0; i < directory.size(); ++i) {
     text += i % 12 == 0 ? "\n   " : "";
-    text += " " + std::to_string(directory[i]) + ",";
+    text += ' ';
+    text += std::to_string(directory[i]);
+    text += ',';
   }
   text += "\n};\n\n}  // namespace tovek::data\n";
   return text;
