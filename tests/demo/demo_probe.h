@@ -35,7 +35,7 @@ struct PortWrite {
 
 class RecordingBus final : public Bus {
  public:
-  explicit RecordingBus(Bus& inner) : inner_(inner) {}
+  RecordingBus(Bus& inner, std::vector<uint8_t>& modeSets) : modeSets_(modeSets), inner_(inner) {}
   std::vector<StringOp> ops;
   std::vector<PortWrite> outs;
   // (vector, AX on entry) of every INT the program raises.
@@ -48,6 +48,7 @@ class RecordingBus final : public Bus {
   uint16_t Pop() override { return inner_.Pop(); }
   void Interrupt(uint8_t n) override {
     if (record) interrupts.push_back({n, inner_.regs().ax});
+    if (n == 0x10 && inner_.regs().ah() == 0) modeSets_.push_back(inner_.regs().al());
     inner_.Interrupt(n);
   }
   void CallFar(uint16_t s, uint16_t o) override { inner_.CallFar(s, o); }
@@ -83,6 +84,7 @@ class RecordingBus final : public Bus {
   }
 
  private:
+  std::vector<uint8_t>& modeSets_;
   Bus& inner_;
 };
 
@@ -110,7 +112,7 @@ class DemoProbe {
     machine_.dos().RegisterProgram(
         "PROBE.EXE",
         [this](Bus& bus) {
-          RecordingBus recorder(bus);
+          RecordingBus recorder(bus, modeSets);
           recorder_ = &recorder;
           struct Clear {
             RecordingBus*& r;
@@ -127,6 +129,9 @@ class DemoProbe {
   RecordingBus& recorder() { return *recorder_; }
   const tovek::dos_test::ScratchFolder& folder() const { return *folder_; }
   std::string console;
+  // The video mode of every BIOS mode set (INT 10h AH = 00h), in order; kept
+  // also when the recorder's other lists are off.
+  std::vector<uint8_t> modeSets;
 
  private:
   static std::function<void()>& Body() {

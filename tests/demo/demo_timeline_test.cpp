@@ -81,6 +81,7 @@ TEST_F(DemoTimeline, NormalRunWaitsForTheCueShowsTheSlidesAndHoldsTheEndPicture)
   EXPECT_NEAR(afterCue, 3 * 65 / 70.086 + 6 * (16 + 17) / 70.086 + 6 * 2.85 + 16 / 70.086 + 12,
               0.5);
   EXPECT_EQ(probe.machine().vga().mode(), tovek::VideoMode::kGraphics);
+  EXPECT_EQ(probe.modeSets, std::vector<uint8_t>{0x13});
 }
 
 TEST_F(DemoTimeline, MissingTrigTableEndsBeforeTheGraphicsMode) {
@@ -89,6 +90,8 @@ TEST_F(DemoTimeline, MissingTrigTableEndsBeforeTheGraphicsMode) {
   EXPECT_EQ(code, 255);
   EXPECT_EQ(probe.console, "Fichero no encontrado\r\n");
   EXPECT_EQ(probe.machine().vga().mode(), tovek::VideoMode::kText);
+  // Mode 13h is never set; the text mode the message needs is set again.
+  EXPECT_EQ(probe.modeSets, std::vector<uint8_t>{0x03});
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back().function, 3);  // the music is left playing
 }
@@ -99,6 +102,7 @@ TEST_F(DemoTimeline, MissingFourthSlideEndsAfterThreeSlides) {
   EXPECT_EQ(code, 255);
   EXPECT_EQ(probe.console, "Fichero no encontrado\r\n");
   EXPECT_EQ(probe.machine().vga().mode(), tovek::VideoMode::kText);
+  EXPECT_EQ(probe.modeSets, (std::vector<uint8_t>{0x13, 0x03}));
   double cue = 0;
   for (const DriverCall& c : calls)
     if (c.function == 13) cue = c.seconds;
@@ -114,6 +118,9 @@ TEST_F(DemoTimeline, TooLittleMemoryForTheFrameBuffer) {
   EXPECT_EQ(code, 255);
   EXPECT_EQ(probe.console, "No hay memoria suficiente\r\n");
   EXPECT_EQ(probe.machine().vga().mode(), tovek::VideoMode::kText);
+  EXPECT_EQ(probe.modeSets, (std::vector<uint8_t>{0x13, 0x03}));
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().function, 3);  // the music is left playing
 }
 
 }  // namespace

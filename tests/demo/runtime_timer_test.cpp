@@ -37,6 +37,30 @@ TEST(DemoTimer, MillisecondWaitUnderTheBiosRateAndUnderTheFrameTimer) {
   });
 }
 
+TEST(DemoTimer, CalibrationFollowsTheModeChannelZeroWasLeftIn) {
+  struct Case {
+    uint8_t command;  // channel 0, low then high byte, binary
+    uint32_t units;
+  };
+  // Mode 3 moves the count by 2 per clock, mode 2 by 1.
+  const Case cases[] = {{0x36, 2386}, {0x34, 1193}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "command " << std::hex << int(c.command));
+    DemoProbe probe;
+    probe.Run([&] {
+      dos::Bus& bus = dos::bus();
+      bus.Out(0x43, c.command);
+      bus.Out(0x40, 0);
+      bus.Out(0x40, 0);
+      demo::CalibrateMilliseconds();
+      EXPECT_EQ(demo::MillisecondUnits(), c.units);
+      tovek::Nanos start = probe.machine().Now();
+      demo::WaitMilliseconds(1000);
+      EXPECT_NEAR(SecondsSince(probe.machine(), start), 1.0, 0.005);
+    });
+  }
+}
+
 TEST(DemoTimer, FrameTimerCountsSixtyPerSecondAndStopPutsTheBiosBack) {
   DemoProbe probe;
   probe.Run([&] {
