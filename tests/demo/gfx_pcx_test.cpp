@@ -163,6 +163,19 @@ TEST(DemoImageBuffer, AllocationsFreeAndTheirFailures) {
     EXPECT_EQ(demo::AllocImagePixels(image, 320, 200), 1);
     EXPECT_EQ(image.palette, 0);
     demo::FreeImage(image);
+
+    // No near memory left for the palette: the pixel block stays with the
+    // record until FreeImage.
+    std::vector<uint16_t> nearBlocks;
+    while (uint16_t block = dos::NearAlloc(16)) nearBlocks.push_back(block);
+    EXPECT_EQ(demo::AllocImage(image, 320, 200), 0);
+    EXPECT_FALSE(demo::IsEmpty(image));
+    EXPECT_EQ(image.palette, 0);
+    EXPECT_LT(dos::FarMaxAvail(), freeBefore);
+    demo::FreeImage(image);
+    EXPECT_TRUE(demo::IsEmpty(image));
+    EXPECT_EQ(dos::FarMaxAvail(), freeBefore);
+    for (uint16_t block : nearBlocks) dos::NearFree(block);
   });
 }
 
