@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "launcher_test_support.h"
+#include "machine/vga_text.h"
 
 namespace tovek::launcher_test {
 namespace {
@@ -68,8 +69,16 @@ TEST(Redirection, ReadsStopAtTheStoredFileEndAndSeeksWorkOnTheSlotPosition) {
   expected += "seek FFFFFD00\r\n";
   expected += "read 0000 sum 000000\r\n";
   expected += "seek 0000000A\r\n";
-  // Origin 3 is DOS's to refuse; the slot's position stays.
+  // Origin 3 is DOS's to refuse; the slot's position stays. DOS's own refusals
+  // show in the trace, the handler's never do.
+  const std::string tracePath = ::testing::TempDir() + "tovek-redirection-origin3.jsonl";
+  run.beforeRun = [&](Machine& m) { ASSERT_TRUE(m.trace().Open(tracePath)); };
   std::string out = RunChild("readend=" + std::to_string(size), run);
+  run.machine.reset();
+  std::ifstream traceFile(tracePath);
+  std::string trace((std::istreambuf_iterator<char>(traceFile)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(tracePath);
+  EXPECT_NE(trace.find("\"type\":\"int21_error\",\"function\":66,"), std::string::npos) << trace;
   size_t origin3 = out.find("seek error");
   ASSERT_NE(origin3, std::string::npos) << out;
   EXPECT_EQ(out.substr(0, origin3), expected);
@@ -175,6 +184,10 @@ TEST(RunPhase, WithoutTheDemoTheEndScreenComesWithoutAMessage) {
       EXPECT_EQ(cell(row, c)[1], 0x0B);
     }
   for (int c = 0; c < 80; ++c) EXPECT_EQ(cell(24, c)[0], ' ');
+  // The line feeds leave the cursor where DOS shows its prompt.
+  TextCursor cursor = ReadCursor(run.machine->memory());
+  EXPECT_EQ(cursor.row, 18);
+  EXPECT_EQ(cursor.column, 0);
 }
 
 }  // namespace

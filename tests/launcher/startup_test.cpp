@@ -134,6 +134,21 @@ TEST(LauncherStartupDriver, FailuresNeverEnterTheDriverAndLeaveVectorsAlone) {
   }
 }
 
+TEST(LauncherStartupDriver, AnOverlongImageLoadsItsFirst15000BytesAt0100h) {
+  LauncherRun run;
+  std::string image = DriverImage(20000);
+  for (size_t i = 64; i < image.size(); ++i) image[i] = char(i < 15000 ? i % 251 : 0xAA);
+  run.Write("GUS.DRV", image);
+  EXPECT_EQ(run.Run(), 0);
+  ASSERT_FALSE(run.driverCalls.empty());
+  // The driver's segment puts the image at offset 0100h on a 16-byte boundary.
+  const Registers& init = run.driverCalls[0].regs;
+  const uint8_t* loaded = run.machine->memory().At(init.cs, 0x100);
+  EXPECT_EQ(LinearAddress(init.cs, 0x100) % 16, 0u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(loaded), 15000), image.substr(0, 15000));
+  EXPECT_NE(loaded[15000], 0xAA);
+}
+
 TEST(LauncherStartupDriver, XmsProbeLeavesTheMemoryFree) {
   LauncherRun run;
   run.config.environment = {"BLASTER=A220 I5 D1"};
