@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "machine/machine.h"
+#include "machine/vga.h"
 
 namespace tovek {
 namespace {
@@ -27,7 +28,7 @@ MachineConfig PatternMachine(ClockKind clock) {
 }
 
 void BM_RealClockWaitingRunCpu(benchmark::State& state) {
-  double cpu = 0, wall = 0;
+  double cpu = 0, wall = 0, refreshes = 0;
   for (auto _ : state) {
     Machine machine(PatternMachine(ClockKind::kReal));
     double cpu0 = ThreadCpuSeconds();
@@ -35,9 +36,12 @@ void BM_RealClockWaitingRunCpu(benchmark::State& state) {
     int status = machine.RunProgram("PATTERN.EXE", " frames=35 ticks=9");
     cpu += ThreadCpuSeconds() - cpu0;
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    refreshes += double(machine.vga().Snapshot().number);
     if (status != 0) state.SkipWithError("PATTERN.EXE failed");
   }
   state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / wall;
+  // 35 retraces and 9 ticks of 55 ms: about 70 refreshes when no wait overshoots.
+  state.counters["refreshes"] = refreshes / double(state.iterations());
 }
 BENCHMARK(BM_RealClockWaitingRunCpu)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

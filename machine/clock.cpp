@@ -10,7 +10,8 @@ Nanos Clock::Now() {
   if (kind_ == ClockKind::kReal) {
     now_ = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
                                                                 start_)
-               .count();
+               .count() -
+           lateBy_;
   }
   return now_;
 }
@@ -22,8 +23,13 @@ void Clock::WaitUntil(Nanos t) {
     return;
   }
   Nanos now = Now();
+  if (t <= now) return;
+  // Aimed at the host's time t: the lag of the sleep before is made up here.
+  lateBy_ = 0;
+  now = Now();
   if (t > now) std::this_thread::sleep_for(std::chrono::nanoseconds(t - now));
-  Now();
+  lateBy_ = Now() - t;
+  now_ = t;
 }
 
 }  // namespace tovek

@@ -1,7 +1,9 @@
 // Machine time in nanoseconds since power-on. The virtual clock moves only when
 // the machine charges for work or jumps to its next event, so a run repeats
 // exactly; the real clock follows the host's monotonic clock and sleeps instead
-// of jumping.
+// of jumping. A sleep ends late by the host's wake-up latency, often longer than
+// the 64 us vertical retrace: the real clock then runs that much behind the host
+// from the moment it woke, so a program always finds the event it slept for.
 #pragma once
 
 #include <chrono>
@@ -32,6 +34,7 @@ class Clock {
  private:
   ClockKind kind_;
   Nanos now_ = 0;
+  Nanos lateBy_ = 0;  // real clock: how late the last sleep woke
   std::chrono::steady_clock::time_point start_;
 };
 
