@@ -16,6 +16,15 @@ constexpr uint32_t kVideoEnd = 0xB0000;
 // The BIOS segment's first stub is the return-to-caller address; machine stubs
 // follow it.
 constexpr uint16_t kBiosStubLimit = 0x4000;
+
+// MOVSB/MOVSW/MOVSD and their STOS forms are all the string instructions there are.
+void CheckElementSize(int elementSize) {
+  if (elementSize != 1 && elementSize != 2 && elementSize != 4) {
+    char text[48];
+    std::snprintf(text, sizeof text, "invalid string element size %d", elementSize);
+    throw MachineFault(text);
+  }
+}
 }  // namespace
 
 Cpu::Cpu(Machine& machine, CpuModel model, bool v86)
@@ -230,6 +239,7 @@ void Cpu::WriteDword(uint16_t seg, uint16_t off, uint32_t value) {
 }
 
 void Cpu::RepMovs(FarPtr dst, FarPtr src, uint32_t count, int elementSize) {
+  CheckElementSize(elementSize);
   BusCall();
   machine_.Activity();
   Memory& mem = machine_.memory();
@@ -245,6 +255,7 @@ void Cpu::RepMovs(FarPtr dst, FarPtr src, uint32_t count, int elementSize) {
 }
 
 void Cpu::RepStos(FarPtr dst, uint32_t value, uint32_t count, int elementSize) {
+  CheckElementSize(elementSize);
   BusCall();
   machine_.Activity();
   Memory& mem = machine_.memory();

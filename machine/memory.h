@@ -1,5 +1,7 @@
 // The real-mode address space: 1 MiB plus the 64 KiB that segment arithmetic can
-// reach above it, so that every seg:off names a byte of the arena.
+// reach above it, so that every seg:off names a byte of the arena, and 64 KiB
+// more, so that a host pointer to any seg:off stays inside the arena for the
+// 64 KiB that the bus promises.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,7 @@ namespace tovek {
 
 class Memory {
  public:
-  static constexpr uint32_t kSize = 0x100000 + 0x10000;
+  static constexpr uint32_t kSize = 0x100000 + 0x10000 + 0x10000;
   static constexpr uint16_t kGraphicsSegment = 0xA000;
   static constexpr uint16_t kTextSegment = 0xB800;
 

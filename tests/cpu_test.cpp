@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "machine/faults.h"
 #include "machine/machine.h"
 
@@ -15,6 +18,35 @@ TEST(Cpu, InvalidOpcodeIsAMachineFault) {
   } catch (const MachineFault& fault) {
     EXPECT_STREQ(fault.what(), "invalid opcode at 2000:0010");
   }
+}
+
+TEST(Cpu, HostPointersStayInsideTheAddressSpaceForTheirWhole64KiB) {
+  Machine machine(MachineConfig{});
+  Cpu& cpu = machine.cpu();
+  const FarPtr cases[] = {{0x0000, 0x0000}, {0x9000, 0xFFFF}, {0xFFFF, 0x0010}, {0xFFFF, 0xFFFF}};
+  uint8_t mark = 0;
+  for (const FarPtr& at : cases) {
+    uint8_t* p = cpu.Linear(at.seg, at.off);
+    std::fill(p, p + 0x10000, ++mark);
+    uint32_t linear = LinearAddress(at.seg, at.off);
+    EXPECT_EQ(machine.memory().Byte(linear + 0xFFFF), mark) << std::hex << linear;
+  }
+}
+
+TEST(Cpu, StringInstructionsTakeOnlyBytesWordsAndDoublewords) {
+  Machine machine(MachineConfig{});
+  Cpu& cpu = machine.cpu();
+  for (int size : {0, 3, 8, -1}) {
+    try {
+      cpu.RepStos({0x2000, 0}, 0x12345678, 4, size);
+      ADD_FAILURE() << "no fault for STOS of " << size;
+    } catch (const MachineFault& fault) {
+      EXPECT_EQ(fault.what(), "invalid string element size " + std::to_string(size));
+    }
+    EXPECT_THROW(cpu.RepMovs({0x2000, 0}, {0x3000, 0}, 4, size), MachineFault) << size;
+  }
+  cpu.RepStos({0x2000, 0}, 0x12345678, 2, 4);
+  EXPECT_EQ(machine.memory().Dword(0x20004), 0x12345678u);
 }
 
 }  // namespace
