@@ -165,6 +165,26 @@ TEST(RunPhase, AfterTheDemoTheDriverIsShutDownAndVectorsComeBack) {
     EXPECT_EQ(run.machine->memory().Vector(vectors[i]), before[i]) << int(vectors[i]);
 }
 
+TEST(RunPhase, ABreakWhileTheModuleLoadsStillPutsTheGatewayVectorBack) {
+  LauncherRun run;
+  std::vector<FarPtr> before;
+  const std::vector<uint8_t> vectors = {0x21, 0x23, 0x63, 0x70};
+  run.beforeRun = [&](Machine& m) {
+    for (uint8_t v : vectors) before.push_back(m.memory().Vector(v));
+  };
+  // Ctrl-C reaches the launcher's own break handler while the driver works.
+  run.onDriverCall = [](int n, Bus& bus) {
+    if (n == 2) bus.Interrupt(0x23);
+  };
+  EXPECT_EQ(run.Run(), 255);
+  EXPECT_EQ(run.output, "");
+  std::vector<int> calls;
+  for (const auto& call : run.driverCalls) calls.push_back(call.n);
+  EXPECT_EQ(calls, (std::vector<int>{1, 2, 5}));
+  for (size_t i = 0; i < vectors.size(); ++i)
+    EXPECT_EQ(run.machine->memory().Vector(vectors[i]), before[i]) << int(vectors[i]);
+}
+
 TEST(RunPhase, WithoutTheDemoTheEndScreenComesWithoutAMessage) {
   LauncherRun run;
   EXPECT_EQ(run.Run(), 0);
