@@ -27,7 +27,8 @@ TEST(DoslibStreams, TextModeWordsRawReadsAndTheExitChain) {
   std::filesystem::remove_all(folder);
   EXPECT_EQ(out, "text" + std::string(600, 'a') + "<LF>b\rc  toolong\tx<LF>\r\n" +
                      "words aaaa b c tool x\r\n" + "raw " + std::to_string(text.size()) +
-                     " end 97\r\n" + "none error 2\r\n" + "exit first\r\nexit second\r\n");
+                     " end 97\r\n" + "relative 98\r\n" + "far " + std::to_string(text.size()) +
+                     " same\r\n" + "none error 2\r\n" + "exit first\r\nexit second\r\n");
 }
 
 }  // namespace

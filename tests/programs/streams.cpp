@@ -1,9 +1,11 @@
 // Reads IN.TXT through the run time's file streams and reports what it saw; its
 // exit procedures report the order they run in.
+#include <algorithm>
 #include <string>
 
 #include "doslib/console.h"
 #include "doslib/exit.h"
+#include "doslib/far_memory.h"
 #include "doslib/file_stream.h"
 
 namespace {
@@ -40,9 +42,24 @@ int Main() {
   bool end = dos::AtEnd(raw);
   dos::SeekFile(raw, -3, 2);
   int last = dos::GetByte(raw);
-  dos::CloseFile(raw);
   dos::WriteText("raw " + std::to_string(n) + (end ? " end " : " more ") + std::to_string(last) +
                  "\r\n");
+
+  // A relative seek counts from what the program has read, not from what the
+  // buffer has read ahead.
+  dos::SeekFile(raw, 0, 0);
+  dos::ReadBytes(raw, bytes, 600);
+  dos::SeekFile(raw, 2, 1);
+  dos::WriteText("relative " + std::to_string(dos::GetByte(raw)) + "\r\n");
+
+  // A long far read goes partly straight from DOS, partly through the buffer.
+  dos::FarPtr block = dos::FarAlloc(sizeof bytes);
+  dos::SeekFile(raw, 0, 0);
+  uint32_t far = dos::ReadBytes(raw, block, sizeof bytes);
+  bool same = far == n && std::equal(bytes, bytes + n, dos::HostPtr(block));
+  dos::FarFree(block);
+  dos::CloseFile(raw);
+  dos::WriteText("far " + std::to_string(far) + (same ? " same" : " differs") + "\r\n");
   dos::WriteText(dos::OpenFile("NONE.TXT", dos::FileMode::kReadText)
                      ? "none opened\r\n"
                      : "none error " + std::to_string(dos::LastDosError()) + "\r\n");
