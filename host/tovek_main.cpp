@@ -177,8 +177,6 @@ int TovekMain(int argc, char** argv) {
     recorder->set_progress(isatty(2));
     frontends.Add(recorder.get());
     audio = &recorder->audio();
-    stopOnSignal = std::make_unique<StopOnSignal>();
-    frontends.Add(stopOnSignal.get());
   }
   if (!useWindow && !o.recordAudioPath.empty()) {
     std::string error;
@@ -193,6 +191,11 @@ int TovekMain(int argc, char** argv) {
       capture->AddOutput(&audioFile);
       audio = capture.get();
     }
+  }
+  if (recorder || audioFile.isOpen()) {
+    // Interrupted, the run removes what it had half written.
+    stopOnSignal = std::make_unique<StopOnSignal>();
+    frontends.Add(stopOnSignal.get());
   }
   Screenshots screenshots(o.screenshots, fontPtr);
   if (!o.screenshots.empty()) frontends.Add(&screenshots);

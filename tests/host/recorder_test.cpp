@@ -1,6 +1,7 @@
 #include "host/recorder.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 
@@ -103,6 +104,27 @@ TEST_F(RecorderTest, RecordingLastsAsLongAsTheVirtualRunAndHasSound) {
   EXPECT_EQ(Probe(At("run.mp4"), "stream=r_frame_rate", "v:0"), "125875/1796");
   // Nothing but the recording and the trace is left behind.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);
+}
+
+TEST_F(RecorderTest, AnInterruptedRunLeavesNoHalfWrittenFiles) {
+  struct Case {
+    std::vector<std::string> output;
+    bool needsFfmpeg;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--record", At("run.mp4")}, true},
+           {{"--record", At("run.y4m")}, false},
+           {{"--headless", "--record-audio", At("music.wav")}, false},
+       }) {
+    if (c.needsFfmpeg && access(kFfmpegPath, X_OK) != 0) continue;
+    std::vector<std::string> args = {"--dir",       test::TestDist(), "--program",
+                                     "PATTERN.EXE", "--clock",        "real"};
+    args.insert(args.end(), c.output.begin(), c.output.end());
+    args.insert(args.end(), {"--", "frames=700"});
+    auto run = test::RunTovek(args, {}, "", SIGINT);
+    EXPECT_EQ(run.status, 130) << c.output.back() << ": " << run.err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 0) << c.output.back();
+  }
 }
 
 TEST_F(RecorderTest, NoDisplayMeansARecordingToTovekMp4) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,9 +29,11 @@ inline std::string Slurp(const std::string& path) {
   return s.str();
 }
 
-// `env` entries ("NAME=value") are added to this process's environment.
+// `env` entries ("NAME=value") are added to this process's environment. With
+// `interrupt`, that signal is sent as soon as the program has written something.
 inline TovekRun RunTovek(const std::vector<std::string>& args,
-                         const std::vector<std::string>& env = {}, const std::string& cwd = "") {
+                         const std::vector<std::string>& env = {}, const std::string& cwd = "",
+                         int interrupt = 0) {
   auto dir = std::filesystem::temp_directory_path() /
              ("tovek-run-" + std::to_string(getpid()) + "-" + std::to_string(rand()));
   std::filesystem::create_directories(dir);
@@ -60,7 +63,20 @@ inline TovekRun RunTovek(const std::vector<std::string>& args,
   TovekRun run;
   if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, cargs.data(), cenv.data()) == 0) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    bool reaped = false;
+    for (int i = 0; interrupt != 0 && i < 2000; ++i) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        reaped = true;
+        break;
+      }
+      std::error_code ec;
+      if (std::filesystem::file_size(outPath, ec) > 0 && !ec) {
+        kill(pid, interrupt);
+        break;
+      }
+      usleep(5000);
+    }
+    if (!reaped) waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
   }
   posix_spawn_file_actions_destroy(&actions);
