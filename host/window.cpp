@@ -111,11 +111,14 @@ bool Window::Run(const std::atomic<bool>& finished) {
     SDL_Event event;
     // Waiting a little for events keeps an idle window off the processor; the
     // machine's frames arrive at 70 Hz, so the wait stays below one of them.
-    if (SDL_WaitEventTimeout(&event, 5)) {
+    bool events = SDL_WaitEventTimeout(&event, 5);
+    if (events) {
       HandleEvent(event, keyAfterEnd, done);
       while (SDL_PollEvent(&event)) HandleEvent(event, keyAfterEnd, done);
     }
-    Present();
+    // Only a new frame or an event (expose, resize, fullscreen) needs drawing;
+    // without vsync an idle window would otherwise redraw 200 times a second.
+    if (TakeLatestFrame() || events) Present();
     if (done) {
       bool text;
       {
@@ -176,20 +179,20 @@ void Window::Present() {
   SDL_RenderPresent(renderer_);
 }
 
-void Window::Draw() {
-  bool changed = false;
+bool Window::TakeLatestFrame() {
   {
     std::lock_guard lock(frameMutex_);
-    if (newFrame_) {
-      shown_ = latest_;
-      newFrame_ = false;
-      changed = true;
-    }
+    if (!newFrame_) return false;
+    shown_ = latest_;
+    newFrame_ = false;
   }
-  if (changed) {
-    RenderScreen(shown_, font_, screen_);
-    SDL_UpdateTexture(texture_, nullptr, screen_.rgb.data(), kScreenWidth * 3);
-  }
+  RenderScreen(shown_, font_, screen_);
+  SDL_UpdateTexture(texture_, nullptr, screen_.rgb.data(), kScreenWidth * 3);
+  return true;
+}
+
+void Window::Draw() {
+  TakeLatestFrame();
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   SDL_Rect target = Letterbox(width, height);

@@ -48,6 +48,8 @@ class Window final : public Frontend {
  private:
   void HandleEvent(const SDL_Event& event, bool& keyAfterEnd, bool finished);
   void Present();
+  // Copies a frame the machine handed over into the texture; false if none.
+  bool TakeLatestFrame();
   void Draw();
   void ToggleFullscreen();
   void SaveScreenshot();
