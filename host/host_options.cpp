@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace tovek {
 namespace {
@@ -34,6 +35,13 @@ std::optional<uint8_t> KeyCharacter(const std::string& name) {
     return uint8_t(name[0]);
   }
   return std::nullopt;
+}
+
+// The containers a recording can be written in, known before a long run starts.
+bool RecordableName(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = char(std::tolower(uint8_t(c)));
+  return extension == ".mp4" || extension == ".mkv" || extension == ".mov" || extension == ".y4m";
 }
 
 }  // namespace
@@ -181,6 +189,9 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
         o.tracePath = value;
       } else if (arg == "--record") {
         if (value.empty()) return fail("--record needs a file name");
+        if (!RecordableName(value)) {
+          return fail("--record \"" + value + "\": the name must end in .mp4, .mkv, .mov or .y4m");
+        }
         o.recordPath = value;
       } else if (arg == "--record-audio") {
         if (value.empty()) return fail("--record-audio needs a file name");
@@ -220,7 +231,7 @@ Shows it in a window where a display works, else records it to tovek.mp4.
   --sound gus|sb|none  sound card; sets ULTRASND or BLASTER unless the host
                        environment already does (default gus)
   --trace FILE         log machine events as JSON lines
-  --record FILE        record to FILE (.mp4 or .mkv with ffmpeg; .y4m + .wav)
+  --record FILE        record to FILE (.mp4, .mkv, .mov with ffmpeg; .y4m + .wav)
   --record-audio FILE  write the music to a WAV file
   --screenshot T=FILE  save the screen shown at T seconds as PNG (repeatable)
   --turbo              lift the video memory bandwidth limit
@@ -230,7 +241,8 @@ Shows it in a window where a display works, else records it to tovek.mp4.
 
 The words after -- reach the program as its command tail.
 Exit status: the program's exit code; 2 for a bad command line; 70 for a
-machine fault; 130 when the window is closed.
+machine fault; 127 when the program cannot be started; 130 when the window is
+closed or the run is interrupted.
 )";
 }
 

@@ -91,6 +91,9 @@ TEST(HostOptions, BadCommandLinesSayWhatIsWrong) {
            {{"--screenshot", "a.png"}, "--screenshot \"a.png\": expected SECONDS=FILE.png"},
            {{"--screenshot", "-1=a.png"}, "--screenshot \"-1=a.png\": expected SECONDS=FILE.png"},
            {{"--screenshot", "2="}, "--screenshot \"2=\": expected SECONDS=FILE.png"},
+           {{"--record", "run"}, "--record \"run\": the name must end in .mp4, .mkv, .mov or .y4m"},
+           {{"--record=run.webm"},
+            "--record \"run.webm\": the name must end in .mp4, .mkv, .mov or .y4m"},
            {{"--turbo=1"}, "--turbo takes no value"},
            {{"--dir="}, "--dir needs a folder"},
        }) {
@@ -146,6 +149,7 @@ TEST(HostOptions, UsageNamesEveryOptionAndTheExitStatuses) {
                              "--help",
                              "2 for a bad command line",
                              "70",
+                             "127 when the program cannot be started",
                              "130"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
