@@ -99,6 +99,15 @@ void Cpu::JumpFar(uint16_t seg, uint16_t off) {
 }
 
 void Cpu::Run() {
+  // Each nested call, interrupt or callback runs on the host's stack: a program
+  // that keeps re-entering itself ends with a fault here long before that stack
+  // would overflow (a real PC would have run out of its own stack much sooner).
+  if (runDepth_ >= kMaxRunDepth) throw MachineFault("calls and interrupts nested too deeply");
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } depth(runDepth_);
   for (;;) {
     uint32_t at = LinearAddress(regs_.cs, regs_.ip);
     const Memory& mem = machine_.memory();

@@ -89,6 +89,8 @@ class Cpu final : public Bus {
   std::unordered_map<uint16_t, Callback> fixedCallbacks_;
   uint16_t nextBiosStub_ = 0;
   bool* jumped_ = nullptr;
+  static constexpr int kMaxRunDepth = 512;
+  int runDepth_ = 0;
   std::function<FarPtr()> placeProgramStub_;
 };
 

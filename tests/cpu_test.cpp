@@ -49,5 +49,28 @@ TEST(Cpu, StringInstructionsTakeOnlyBytesWordsAndDoublewords) {
   EXPECT_EQ(machine.memory().Dword(0x20004), 0x12345678u);
 }
 
+TEST(Cpu, AHandlerThatKeepsReenteringItselfFaultsInsteadOfExhaustingTheHost) {
+  Machine machine(MachineConfig{});
+  Cpu& cpu = machine.cpu();
+  cpu.regs().ss = 0x9000;
+  cpu.regs().sp = 0xFFFE;
+  int entries = 0;
+  machine.memory().SetVector(0x90, cpu.PlaceBiosStub(cpu.RegisterCallback(
+                                       [&](Bus& bus) {
+                                         ++entries;
+                                         bus.Interrupt(0x90);
+                                       },
+                                       CallbackReturn::kIret)));
+  EXPECT_THROW(cpu.Interrupt(0x90), MachineFault);
+  EXPECT_GT(entries, 100);
+  // The machine is usable again afterwards.
+  machine.memory().SetVector(
+      0x91, cpu.PlaceBiosStub(cpu.RegisterCallback([](Bus& bus) { bus.regs().ax = 0x1234; },
+                                                   CallbackReturn::kIret)));
+  cpu.regs().sp = 0xFFFE;
+  cpu.Interrupt(0x91);
+  EXPECT_EQ(cpu.regs().ax, 0x1234);
+}
+
 }  // namespace
 }  // namespace tovek
