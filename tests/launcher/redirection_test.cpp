@@ -25,6 +25,25 @@ std::string RunChild(const std::string& tail, LauncherRun& run) {
   return out;
 }
 
+// As RunChild, with the machine's trace of the run in `trace`: DOS's own
+// refusals show there as int21_error lines, the handler's never do.
+std::string RunChildTraced(const std::string& tail, LauncherRun& run, std::string& trace) {
+  const std::string path = ::testing::TempDir() + "tovek-redirection-" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                           ".jsonl";
+  run.beforeRun = [&](Machine& m) { ASSERT_TRUE(m.trace().Open(path)); };
+  std::string out = RunChild(tail, run);
+  run.machine.reset();
+  std::ifstream file(path);
+  trace.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  std::filesystem::remove(path);
+  return out;
+}
+
+std::string DosRefused(int function) {
+  return "\"type\":\"int21_error\",\"function\":" + std::to_string(function) + ",";
+}
+
 TEST(Redirection, NamesResolveAsDosResolvesThemInTheCurrentDirectory) {
   LauncherRun run;
   run.Write("SUB/README.TXT", "x");
@@ -44,7 +63,9 @@ TEST(Redirection, NamesResolveAsDosResolvesThemInTheCurrentDirectory) {
 
 TEST(Redirection, AccessCodeIsIgnoredAndWritesReachDos) {
   LauncherRun run;
-  EXPECT_EQ(RunChild("access2", run), "open 0010\r\nwrite error 6\r\n");
+  std::string trace;
+  EXPECT_EQ(RunChildTraced("access2", run, trace), "open 0010\r\nwrite error 6\r\n");
+  EXPECT_NE(trace.find(DosRefused(0x40)), std::string::npos) << trace;
 }
 
 TEST(Redirection, FifteenSlotsThenTooManyAndAFreedSlotComesBack) {
@@ -69,16 +90,10 @@ TEST(Redirection, ReadsStopAtTheStoredFileEndAndSeeksWorkOnTheSlotPosition) {
   expected += "seek FFFFFD00\r\n";
   expected += "read 0000 sum 000000\r\n";
   expected += "seek 0000000A\r\n";
-  // Origin 3 is DOS's to refuse; the slot's position stays. DOS's own refusals
-  // show in the trace, the handler's never do.
-  const std::string tracePath = ::testing::TempDir() + "tovek-redirection-origin3.jsonl";
-  run.beforeRun = [&](Machine& m) { ASSERT_TRUE(m.trace().Open(tracePath)); };
-  std::string out = RunChild("readend=" + std::to_string(size), run);
-  run.machine.reset();
-  std::ifstream traceFile(tracePath);
-  std::string trace((std::istreambuf_iterator<char>(traceFile)), std::istreambuf_iterator<char>());
-  std::filesystem::remove(tracePath);
-  EXPECT_NE(trace.find("\"type\":\"int21_error\",\"function\":66,"), std::string::npos) << trace;
+  // Origin 3 is DOS's to refuse; the slot's position stays.
+  std::string trace;
+  std::string out = RunChildTraced("readend=" + std::to_string(size), run, trace);
+  EXPECT_NE(trace.find(DosRefused(0x42)), std::string::npos) << trace;
   size_t origin3 = out.find("seek error");
   ASSERT_NE(origin3, std::string::npos) << out;
   EXPECT_EQ(out.substr(0, origin3), expected);
@@ -92,7 +107,8 @@ TEST(Redirection, ReadsStopAtTheStoredFileEndAndSeeksWorkOnTheSlotPosition) {
 
 TEST(Redirection, ClosedAndOutOfRangeHandlesAreInvalid) {
   LauncherRun run;
-  EXPECT_EQ(RunChild("closing", run),
+  std::string trace;
+  EXPECT_EQ(RunChildTraced("closing", run, trace),
             "close 3E00\r\n"
             "close error 6\r\n"
             "read error 6\r\n"
@@ -100,6 +116,9 @@ TEST(Redirection, ClosedAndOutOfRangeHandlesAreInvalid) {
             "info error 6\r\n"
             "read 1F error 6\r\n"
             "close 1F error 6\r\n");
+  // The handler refuses them itself: none of them reaches DOS.
+  for (int function : {0x3E, 0x3F, 0x42, 0x44})
+    EXPECT_EQ(trace.find(DosRefused(function)), std::string::npos) << function << trace;
 }
 
 TEST(Redirection, AttributesOfArchivedAndMissingNames) {
