@@ -184,6 +184,17 @@ TEST(RunPhase, AfterTheDemoTheDriverIsShutDownAndVectorsComeBack) {
     EXPECT_EQ(run.machine->memory().Vector(vectors[i]), before[i]) << int(vectors[i]);
 }
 
+TEST(RunPhase, TheDemoStartsWithTheHandlersFoundBeforeTheLauncher) {
+  LauncherRun run;
+  std::string expected = "vectors";
+  run.beforeRun = [&](Machine& m) {
+    for (uint8_t v : {uint8_t(0x00), uint8_t(0x23), uint8_t(0x24)})
+      expected += " " + Hex(m.memory().Vector(v).seg) + ":" + Hex(m.memory().Vector(v).off);
+  };
+  std::string out = RunChild("startvectors", run);
+  EXPECT_EQ(out, expected + "\r\n");
+}
+
 TEST(RunPhase, ABreakWhileTheModuleLoadsStillPutsTheGatewayVectorBack) {
   LauncherRun run;
   std::vector<FarPtr> before;

@@ -161,6 +161,19 @@ void Gateway() {
       Hex(r.es) + " cf " + std::to_string(r.carry()) + " zf " + std::to_string(r.zero()));
 }
 
+// The division-error, Ctrl-C and critical-error vectors this program found at
+// its start (its run time keeps them aside until SwapVectors).
+void StartVectors() {
+  dos::SwapVectors();
+  std::string line = "vectors";
+  for (uint8_t v : {uint8_t(0x00), uint8_t(0x23), uint8_t(0x24)}) {
+    tovek::FarPtr p = dos::GetVector(v);
+    line += " " + Hex(p.seg) + ":" + Hex(p.off);
+  }
+  dos::SwapVectors();
+  Say(line);
+}
+
 // A driver's interrupt work as the demo's process would set it up.
 void HookIrq() {
   dos::SetVector(0x70, {0x1234, 0x5678});
@@ -184,6 +197,7 @@ int Main() {
     if (word == "tail") Tail();
     if (word == "gateway") Gateway();
     if (word == "hook70") HookIrq();
+    if (word == "startvectors") StartVectors();
   }
   return 7;
 }
