@@ -91,6 +91,48 @@ INSTANTIATE_TEST_SUITE_P(
                       r.Remove("TOVEK.DAT");
                     },
                     "Sorry, there's a severe problem trying to open TOVEK.DAT\r\nAborting.\r\n", 3},
+        // The checks come in their order: each of these would also fail a later one.
+        StartupCase{"Cpu286BeforeSoundCard",
+                    [](LauncherRun& r) {
+                      r.config.cpu = CpuModel::k286;
+                      r.config.dosVersion = 0x020B;
+                      r.config.environment = {};
+                    },
+                    "Sorry, you need a 386 or better processor to run this demo\r\n", 1},
+        StartupCase{"Dos211BeforeSoundCard",
+                    [](LauncherRun& r) {
+                      r.config.dosVersion = 0x020B;
+                      r.config.environment = {};
+                    },
+                    "What are you doing with a DOS version less than 3.0?\r\n"
+                    "This requires DOS 3.0+\r\n",
+                    1},
+        StartupCase{"RealModeBeforeXms",
+                    [](LauncherRun& r) {
+                      kSb(r);
+                      r.config.v86 = true;
+                      r.config.xmsKb = 0;
+                    },
+                    "Sorry, but processor needs to be in REAL mode if you want to run this demo "
+                    "with\r\na Sound Blaster card\r\n\r\n"
+                    "Please reboot computer using a CLEAN configuration with HIMEM.SYS loaded.\r\n"
+                    "Remove all EMS/UMB drivers, etc. before trying to execute it.\r\n",
+                    2},
+        StartupCase{"XmsBeforeDriver",
+                    [](LauncherRun& r) {
+                      kSb(r);
+                      r.config.xmsKb = 488;
+                      r.Remove("SB.DRV");
+                    },
+                    "Sorry, you need a HIMEM.SYS driver loaded and at least 489 Kb free of "
+                    "Extended\r\nmemory to run this demo in Sound Blaster mode\r\n",
+                    2},
+        StartupCase{"DriverBeforeArchive",
+                    [](LauncherRun& r) {
+                      r.Remove("GUS.DRV");
+                      r.Remove("TOVEK.DAT");
+                    },
+                    "There is a problem loading GUS.DRV\r\nAborting.\r\n", 2},
         // The paths that get through start-up: no TOVEK.OVL, so straight to the end.
         StartupCase{"Dos300", [](LauncherRun& r) { r.config.dosVersion = 0x0300; }, kLineFeeds, 0},
         StartupCase{"SbXms489",
