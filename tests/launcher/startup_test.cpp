@@ -16,6 +16,23 @@ const char* const kSoundCardLines =
     " Example:\r\n"
     "   SET BLASTER=A220 I5 D1\r\n";
 
+const char* const kProcessorLine = "Sorry, you need a 386 or better processor to run this demo\r\n";
+const char* const kDosLines =
+    "What are you doing with a DOS version less than 3.0?\r\n"
+    "This requires DOS 3.0+\r\n";
+const char* const kRealModeLines =
+    "Sorry, but processor needs to be in REAL mode if you want to run this demo with\r\n"
+    "a Sound Blaster card\r\n"
+    "\r\n"
+    "Please reboot computer using a CLEAN configuration with HIMEM.SYS loaded.\r\n"
+    "Remove all EMS/UMB drivers, etc. before trying to execute it.\r\n";
+const char* const kXmsLines =
+    "Sorry, you need a HIMEM.SYS driver loaded and at least 489 Kb free of Extended\r\n"
+    "memory to run this demo in Sound Blaster mode\r\n";
+const char* const kGusDriverLines = "There is a problem loading GUS.DRV\r\nAborting.\r\n";
+const char* const kArchiveLines =
+    "Sorry, there's a severe problem trying to open TOVEK.DAT\r\nAborting.\r\n";
+
 struct StartupCase {
   const char* name;
   std::function<void(LauncherRun&)> setUp;
@@ -42,14 +59,11 @@ const auto kSb = [](LauncherRun& r) { r.config.environment = {"BLASTER=A220 I5 D
 INSTANTIATE_TEST_SUITE_P(
     Failures, LauncherStartup,
     ::testing::Values(
-        StartupCase{"Cpu286", [](LauncherRun& r) { r.config.cpu = CpuModel::k286; },
-                    "Sorry, you need a 386 or better processor to run this demo\r\n", 1},
-        StartupCase{"Cpu8086", [](LauncherRun& r) { r.config.cpu = CpuModel::k8086; },
-                    "Sorry, you need a 386 or better processor to run this demo\r\n", 1},
-        StartupCase{"Dos211", [](LauncherRun& r) { r.config.dosVersion = 0x020B; },
-                    "What are you doing with a DOS version less than 3.0?\r\n"
-                    "This requires DOS 3.0+\r\n",
+        StartupCase{"Cpu286", [](LauncherRun& r) { r.config.cpu = CpuModel::k286; }, kProcessorLine,
                     1},
+        StartupCase{"Cpu8086", [](LauncherRun& r) { r.config.cpu = CpuModel::k8086; },
+                    kProcessorLine, 1},
+        StartupCase{"Dos211", [](LauncherRun& r) { r.config.dosVersion = 0x020B; }, kDosLines, 1},
         StartupCase{"NoSoundCard", [](LauncherRun& r) { r.config.environment = {}; },
                     kSoundCardLines, 2},
         StartupCase{"EmptyValues",
@@ -62,35 +76,29 @@ INSTANTIATE_TEST_SUITE_P(
                       kSb(r);
                       r.config.v86 = true;
                     },
-                    "Sorry, but processor needs to be in REAL mode if you want to run this demo "
-                    "with\r\na Sound Blaster card\r\n\r\n"
-                    "Please reboot computer using a CLEAN configuration with HIMEM.SYS loaded.\r\n"
-                    "Remove all EMS/UMB drivers, etc. before trying to execute it.\r\n",
-                    2},
+                    kRealModeLines, 2},
         StartupCase{"SbXms488",
                     [](LauncherRun& r) {
                       kSb(r);
                       r.config.xmsKb = 488;
                     },
-                    "Sorry, you need a HIMEM.SYS driver loaded and at least 489 Kb free of "
-                    "Extended\r\nmemory to run this demo in Sound Blaster mode\r\n",
-                    2},
+                    kXmsLines, 2},
         StartupCase{"GusDriverMissing", [](LauncherRun& r) { r.Remove("GUS.DRV"); },
-                    "There is a problem loading GUS.DRV\r\nAborting.\r\n", 2},
+                    kGusDriverLines, 2},
         StartupCase{"SbDriverMissing",
                     [](LauncherRun& r) {
                       kSb(r);
                       r.Remove("SB.DRV");
                     },
                     "There is a problem loading SB.DRV\r\nAborting.\r\n", 2},
-        StartupCase{"ArchiveMissing", [](LauncherRun& r) { r.Remove("TOVEK.DAT"); },
-                    "Sorry, there's a severe problem trying to open TOVEK.DAT\r\nAborting.\r\n", 3},
+        StartupCase{"ArchiveMissing", [](LauncherRun& r) { r.Remove("TOVEK.DAT"); }, kArchiveLines,
+                    3},
         StartupCase{"EmptyDriverThenArchiveMissing",
                     [](LauncherRun& r) {
                       r.Write("GUS.DRV", "");
                       r.Remove("TOVEK.DAT");
                     },
-                    "Sorry, there's a severe problem trying to open TOVEK.DAT\r\nAborting.\r\n", 3},
+                    kArchiveLines, 3},
         // The checks come in their order: each of these would also fail a later one.
         StartupCase{"Cpu286BeforeSoundCard",
                     [](LauncherRun& r) {
@@ -98,41 +106,33 @@ INSTANTIATE_TEST_SUITE_P(
                       r.config.dosVersion = 0x020B;
                       r.config.environment = {};
                     },
-                    "Sorry, you need a 386 or better processor to run this demo\r\n", 1},
+                    kProcessorLine, 1},
         StartupCase{"Dos211BeforeSoundCard",
                     [](LauncherRun& r) {
                       r.config.dosVersion = 0x020B;
                       r.config.environment = {};
                     },
-                    "What are you doing with a DOS version less than 3.0?\r\n"
-                    "This requires DOS 3.0+\r\n",
-                    1},
+                    kDosLines, 1},
         StartupCase{"RealModeBeforeXms",
                     [](LauncherRun& r) {
                       kSb(r);
                       r.config.v86 = true;
                       r.config.xmsKb = 0;
                     },
-                    "Sorry, but processor needs to be in REAL mode if you want to run this demo "
-                    "with\r\na Sound Blaster card\r\n\r\n"
-                    "Please reboot computer using a CLEAN configuration with HIMEM.SYS loaded.\r\n"
-                    "Remove all EMS/UMB drivers, etc. before trying to execute it.\r\n",
-                    2},
+                    kRealModeLines, 2},
         StartupCase{"XmsBeforeDriver",
                     [](LauncherRun& r) {
                       kSb(r);
                       r.config.xmsKb = 488;
                       r.Remove("SB.DRV");
                     },
-                    "Sorry, you need a HIMEM.SYS driver loaded and at least 489 Kb free of "
-                    "Extended\r\nmemory to run this demo in Sound Blaster mode\r\n",
-                    2},
+                    kXmsLines, 2},
         StartupCase{"DriverBeforeArchive",
                     [](LauncherRun& r) {
                       r.Remove("GUS.DRV");
                       r.Remove("TOVEK.DAT");
                     },
-                    "There is a problem loading GUS.DRV\r\nAborting.\r\n", 2},
+                    kGusDriverLines, 2},
         // The paths that get through start-up: no TOVEK.OVL, so straight to the end.
         StartupCase{"Dos300", [](LauncherRun& r) { r.config.dosVersion = 0x0300; }, kLineFeeds, 0},
         StartupCase{"SbXms489",
