@@ -105,6 +105,15 @@ TEST(Redirection, ReadsStopAtTheStoredFileEndAndSeeksWorkOnTheSlotPosition) {
   EXPECT_TRUE(rest.ends_with("info 0042 0042\r\n")) << rest;
 }
 
+TEST(Redirection, EveryReadSeeksTheSharedArchiveFirst) {
+  LauncherRun run;
+  uint32_t t13 = Entry(13).first, t18 = Entry(18).first;
+  EXPECT_EQ(RunChild("interleave", run), "interleave 0010 0011, 0004 sum " +
+                                             Hex(ArchiveSum(t13, 4), 6) + ", 0004 sum " +
+                                             Hex(ArchiveSum(t18, 4), 6) + ", 0004 sum " +
+                                             Hex(ArchiveSum(t13 + 4, 4), 6) + "\r\n");
+}
+
 TEST(Redirection, ClosedAndOutOfRangeHandlesAreInvalid) {
   LauncherRun run;
   std::string trace;

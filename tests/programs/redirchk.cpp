@@ -114,6 +114,15 @@ void ReadEnd(uint32_t size) {
   Say("info " + info + " " + Hex(regs().dx));
 }
 
+// Two archived files read in turns: each read finds its own place.
+void Interleave() {
+  std::string line = "interleave " + Open("t13.dat");
+  line += " " + Open("t18.dat");
+  for (uint16_t handle : {uint16_t(0x10), uint16_t(0x11), uint16_t(0x10)})
+    line += ", " + Read(handle, 4);
+  Say(line);
+}
+
 void Closing() {
   Open("t13.dat");
   Say("close " + HandleCall(0x3E00, 0x10));
@@ -193,6 +202,7 @@ int Main() {
     if (word == "sixteen") Sixteen();
     if (word.rfind("readend=", 0) == 0) ReadEnd(uint32_t(std::stoul(word.substr(8))));
     if (word == "closing") Closing();
+    if (word == "interleave") Interleave();
     if (word == "attributes") Attributes();
     if (word == "tail") Tail();
     if (word == "gateway") Gateway();
