@@ -14,11 +14,19 @@ namespace {
 constexpr uint16_t kStandardOutput = 1;
 constexpr uint16_t kChunk = 256;
 
+// Held from the program's start, so that a message still gets out when the near
+// heap is used up (the out-of-memory message above all).
+uint16_t consoleBuffer = 0;
+
 }  // namespace
+
+void ReserveConsoleBuffer() {
+  consoleBuffer = NearAlloc(kChunk);
+}
 
 void WriteText(std::string_view text) {
   if (text.empty()) return;
-  uint16_t buffer = NearAlloc(kChunk);
+  uint16_t buffer = consoleBuffer;
   if (!buffer) return;
   for (size_t done = 0; done < text.size();) {
     uint16_t chunk = uint16_t(std::min<size_t>(kChunk, text.size() - done));
@@ -27,7 +35,6 @@ void WriteText(std::string_view text) {
     if (!DosWrite(kStandardOutput, {DataSegment(), buffer}, chunk, &written) || written == 0) break;
     done += written;
   }
-  NearFree(buffer);
 }
 
 void WriteLine(std::string_view text) {

@@ -31,6 +31,7 @@ void CriticalError(Bus& b) {
 
 void ResetRunTime() {
   ResetNearHeap();
+  ReserveConsoleBuffer();
   ResetExitChain();
   ResetFileStreams();
   ResetVectors();

@@ -20,5 +20,7 @@ void ResetNearHeap();
 void ResetExitChain();
 void ResetFileStreams();
 void ResetVectors();
+// Sets aside the console's buffer in the fresh near heap.
+void ReserveConsoleBuffer();
 
 }  // namespace dos

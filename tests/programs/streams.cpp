@@ -63,6 +63,9 @@ int Main() {
   dos::WriteText(dos::OpenFile("NONE.TXT", dos::FileMode::kReadText)
                      ? "none opened\r\n"
                      : "none error " + std::to_string(dos::LastDosError()) + "\r\n");
+  // The exit procedures still speak with the near heap used up.
+  while (dos::NearAlloc(16)) {
+  }
   return 5;
 }
 
