@@ -71,30 +71,30 @@ bool DosClose(uint16_t handle) {
   return Call(0x3E);
 }
 
-bool DosRead(uint16_t handle, FarPtr buffer, uint16_t count, uint16_t* read) {
+namespace {
+
+// Read (3Fh) and write (40h): BX handle, CX count, DS:DX buffer, AX bytes moved.
+bool Transfer(uint8_t function, uint16_t handle, FarPtr buffer, uint16_t count, uint16_t* moved) {
   Registers& r = regs();
   uint16_t ds = r.ds;
   r.bx = handle;
   r.cx = count;
   r.ds = buffer.seg;
   r.dx = buffer.off;
-  bool ok = Call(0x3F);
+  bool ok = Call(function);
   r.ds = ds;
-  if (ok) *read = r.ax;
+  if (ok) *moved = r.ax;
   return ok;
 }
 
+}  // namespace
+
+bool DosRead(uint16_t handle, FarPtr buffer, uint16_t count, uint16_t* read) {
+  return Transfer(0x3F, handle, buffer, count, read);
+}
+
 bool DosWrite(uint16_t handle, FarPtr buffer, uint16_t count, uint16_t* written) {
-  Registers& r = regs();
-  uint16_t ds = r.ds;
-  r.bx = handle;
-  r.cx = count;
-  r.ds = buffer.seg;
-  r.dx = buffer.off;
-  bool ok = Call(0x40);
-  r.ds = ds;
-  if (ok) *written = r.ax;
-  return ok;
+  return Transfer(0x40, handle, buffer, count, written);
 }
 
 bool DosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t* position) {

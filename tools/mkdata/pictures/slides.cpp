@@ -228,8 +228,8 @@ void Textures(art::Canvas& canvas) {
           (int(std::floor(around / M_PI * 12)) + int(std::floor(tube / M_PI * 4))) & 1;
       const Rgb tile = check ? Hex(0xD4A03A) : Hex(0x2A8C9A);
       const double lambert = std::max(0.0, Dot(n, Normal({-0.5, -0.6, -0.6})));
-      const double spec = std::pow(std::max(0.0, Dot(n, Normal({-0.3, -0.5, -1.0}))), 30);
-      canvas.At(x, y) = tile * (0.12 + 0.95 * lambert) + Rgb{1, 0.95, 0.85} * (spec * 0.7);
+      const double specular = std::pow(std::max(0.0, Dot(n, Normal({-0.3, -0.5, -1.0}))), 30);
+      canvas.At(x, y) = tile * (0.12 + 0.95 * lambert) + Rgb{1, 0.95, 0.85} * (specular * 0.7);
     }
   }
 }
