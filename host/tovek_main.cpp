@@ -90,6 +90,7 @@ RunResult RunMachine(Machine& machine, const HostOptions& o) {
     result.status = machine.RunProgram(o.program, o.tail);
     result.programEnded = true;
   } catch (const MachineFault& fault) {
+    machine.trace().Write(machine.Now(), "fault", {{"message", std::string(fault.what())}});
     std::fflush(stdout);
     std::fprintf(stderr, "tovek: machine fault: %s\n", fault.what());
     result.status = kExitFault;

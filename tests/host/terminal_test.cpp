@@ -68,6 +68,23 @@ TEST(TovekRun, AMachineFaultIsReportedNotCrashedOn) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(TovekRun, ADamagedDriverImageEndsInAMachineFaultWithItsAddress) {
+  auto dir =
+      std::filesystem::temp_directory_path() / ("tovek-bad-driver-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  for (const char* name : {"TOVEK.EXE", "TOVEK.DAT", "TOVEK.MOD"}) {
+    std::filesystem::copy_file(std::filesystem::path(TOVEK_DIST_DIR) / name, dir / name);
+  }
+  std::ofstream(dir / "GUS.DRV") << "not a driver: these bytes are no entry table";
+  auto trace = (dir / "trace.jsonl").string();
+  auto run = RunTovek({"--headless", "--dir", dir.string(), "--trace", trace});
+  EXPECT_EQ(run.status, 70);
+  EXPECT_NE(run.err.find("tovek: machine fault: invalid opcode at "), std::string::npos) << run.err;
+  EXPECT_NE(test::Slurp(trace).find("\"type\":\"fault\",\"message\":\"invalid opcode at "),
+            std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Terminal, ChildProgramsThatFailAfterWritingAreNamed) {
   char* buffer = nullptr;
   size_t size = 0;
