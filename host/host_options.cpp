@@ -120,7 +120,7 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
     } else if (arg == "--dir" || arg == "--program" || arg == "--clock" || arg == "--keys" ||
                arg == "--cpu" || arg == "--dos" || arg == "--memory" || arg == "--xms" ||
                arg == "--sound" || arg == "--trace" || arg == "--record" ||
-               arg == "--record-audio" || arg == "--screenshot") {
+               arg == "--record-audio" || arg == "--screenshot" || arg == "--time-limit") {
       if (!needValue()) return fail(arg + " needs a value");
       if (arg == "--dir") {
         if (value.empty()) return fail("--dir needs a folder");
@@ -196,6 +196,10 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
       } else if (arg == "--record-audio") {
         if (value.empty()) return fail("--record-audio needs a file name");
         o.recordAudioPath = value;
+      } else if (arg == "--time-limit") {
+        auto limit = ParseSeconds(value);
+        if (!limit) return fail("--time-limit must be a number of seconds, not \"" + value + "\"");
+        o.timeLimit = *limit;
       } else if (arg == "--screenshot") {
         size_t eq = value.find('=');
         auto time = eq == std::string::npos ? std::nullopt : ParseSeconds(value.substr(0, eq));
@@ -234,6 +238,8 @@ Shows it in a window where a display works, else records it to tovek.mp4.
   --record FILE        record to FILE (.mp4, .mkv, .mov with ffmpeg; .y4m + .wav)
   --record-audio FILE  write the music to a WAV file
   --screenshot T=FILE  save the screen shown at T seconds as PNG (repeatable)
+  --time-limit S       stop the run after S seconds of machine time (0: never;
+                       default 1800 on the virtual clock, never on the real one)
   --turbo              lift the video memory bandwidth limit
   --no-screen          do not print the final text screen on exit
   --headless           no window and no recording (virtual clock)
@@ -241,8 +247,9 @@ Shows it in a window where a display works, else records it to tovek.mp4.
 
 The words after -- reach the program as its command tail.
 Exit status: the program's exit code; 2 for a bad command line; 70 for a
-machine fault; 127 when the program cannot be started; 130 when the window is
-closed or the run is interrupted.
+machine fault; 124 when the time limit stopped the run;
+127 when the program cannot be started; 130 when the window is closed or the
+run is interrupted.
 )";
 }
 

@@ -31,6 +31,9 @@ struct HostOptions {
   std::string recordPath;
   std::string recordAudioPath;
   std::vector<ScheduledScreenshot> screenshots;
+  // Machine time after which the run is stopped; 0 for none. Unset: a limit for
+  // runs on the virtual clock (nobody watches them), none on the real clock.
+  std::optional<Nanos> timeLimit;
   bool turbo = false;
   bool noScreen = false;
   bool headless = false;

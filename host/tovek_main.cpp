@@ -20,6 +20,7 @@
 #include "host/sdl_audio_sink.h"
 #include "host/stop_on_signal.h"
 #include "host/terminal.h"
+#include "host/time_limit.h"
 #include "host/window.h"
 #include "machine/faults.h"
 #include "machine/machine.h"
@@ -31,7 +32,10 @@ namespace {
 constexpr int kExitUsage = 2;
 constexpr int kExitFault = 70;
 constexpr int kExitClosed = 130;
-constexpr int kExitNotStarted = 127;  // as a Unix shell for a command it cannot run
+constexpr int kExitNotStarted = 127;
+// Half an hour: far beyond the demo's few minutes.
+constexpr Nanos kDefaultVirtualTimeLimit =
+    1800 * kNanosPerSecond;  // as a Unix shell for a command it cannot run
 constexpr const char* kDefaultRecording = "tovek.mp4";
 
 std::string DefaultDistFolder() {
@@ -200,6 +204,9 @@ int TovekMain(int argc, char** argv) {
   }
   Screenshots screenshots(o.screenshots, fontPtr);
   if (!o.screenshots.empty()) frontends.Add(&screenshots);
+  TimeLimit timeLimit(
+      o.timeLimit.value_or(clock == ClockKind::kVirtual ? kDefaultVirtualTimeLimit : 0));
+  if (timeLimit.limit() > 0) frontends.Add(&timeLimit);
 
   Machine machine(ConfigFrom(o, dir, clock), &frontends, audio);
   if (!o.tracePath.empty() && !machine.trace().Open(o.tracePath)) {
@@ -234,6 +241,13 @@ int TovekMain(int argc, char** argv) {
     runner.join();
   } else {
     result = RunMachine(machine, o);
+  }
+  if (result.poweredOff && result.status == TimeLimit::kExitStatus) {
+    // What was made up to the limit is kept.
+    std::fflush(stdout);
+    std::fprintf(stderr, "tovek: stopped after %.0f s of machine time (--time-limit)\n",
+                 double(timeLimit.limit()) / double(kNanosPerSecond));
+    result.poweredOff = false;
   }
   if (result.poweredOff) {
     // Closed or interrupted: nothing half-made stays behind.

@@ -94,6 +94,8 @@ TEST(HostOptions, BadCommandLinesSayWhatIsWrong) {
            {{"--record", "run"}, "--record \"run\": the name must end in .mp4, .mkv, .mov or .y4m"},
            {{"--record=run.webm"},
             "--record \"run.webm\": the name must end in .mp4, .mkv, .mov or .y4m"},
+           {{"--time-limit", "soon"}, "--time-limit must be a number of seconds, not \"soon\""},
+           {{"--time-limit", "-3"}, "--time-limit must be a number of seconds, not \"-3\""},
            {{"--turbo=1"}, "--turbo takes no value"},
            {{"--dir="}, "--dir needs a folder"},
        }) {
@@ -143,12 +145,14 @@ TEST(HostOptions, UsageNamesEveryOptionAndTheExitStatuses) {
                              "--record",
                              "--record-audio",
                              "--screenshot",
+                             "--time-limit",
                              "--turbo",
                              "--no-screen",
                              "--headless",
                              "--help",
                              "2 for a bad command line",
                              "70",
+                             "124 when the time limit stopped the run",
                              "127 when the program cannot be started",
                              "130"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;

@@ -85,6 +85,25 @@ TEST(TovekRun, ADamagedDriverImageEndsInAMachineFaultWithItsAddress) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(TovekRun, TheTimeLimitStopsARunThatGoesOnAndKeepsItsRecording) {
+  auto dir = std::filesystem::temp_directory_path() / ("tovek-limit-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  auto video = (dir / "run.y4m").string();
+  // 700 retraces are 10 s of machine time; the limit stops the run after 1 s.
+  auto run = RunTovek({"--dir", TestDist(), "--program", "PATTERN.EXE", "--record", video,
+                       "--time-limit", "1", "--", "frames=700"});
+  EXPECT_EQ(run.status, 124);
+  EXPECT_NE(run.err.find("tovek: stopped after 1 s of machine time (--time-limit)"),
+            std::string::npos)
+      << run.err;
+  std::string y4m = test::Slurp(video);
+  size_t frames = 0;
+  for (size_t at = y4m.find("FRAME"); at != std::string::npos; at = y4m.find("FRAME", at + 5))
+    ++frames;
+  EXPECT_NEAR(double(frames), 70.0, 2.0);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Terminal, ChildProgramsThatFailAfterWritingAreNamed) {
   char* buffer = nullptr;
   size_t size = 0;
