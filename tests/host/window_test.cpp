@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "machine/keyboard.h"
+#include "machine/machine.h"
 #include "tests/host/run_tovek.h"
 
 namespace tovek {
@@ -174,6 +176,56 @@ TEST_F(WindowTest, TextModeIsDrawnWithTheVgaFont) {
   }
   EXPECT_GT(lit, 500);
   EXPECT_EQ(mismatches, 0);
+}
+
+SDL_Event KeyDown(SDL_Keycode key, uint16_t mod = KMOD_NONE) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = key;
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+SDL_Event TextInput(const char* text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+  return e;
+}
+
+TEST_F(WindowTest, KeysReachTheKeyboardAndF12SavesANumberedScreenshot) {
+  auto dir = std::filesystem::temp_directory_path() / ("tovek-keys-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  auto home = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  {
+    Machine machine(MachineConfig{});
+    Window window(&*font_);
+    std::string error;
+    ASSERT_TRUE(window.Open(error)) << error;
+    window.SetKeyboard(&machine.keyboard());
+    window.Refresh(TestPicture());
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (SDL_Event e : {KeyDown(SDLK_ESCAPE), TextInput("x"), TextInput("\xc3\xa9"),
+                        KeyDown(SDLK_RETURN), KeyDown(SDLK_F12), KeyDown(SDLK_F12)}) {
+      SDL_PushEvent(&e);
+    }
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    std::atomic<bool> finished{false};
+    EXPECT_FALSE(window.Run(finished));  // closed
+
+    // Esc as 27, Enter as 13, text as its code page 437 character (é is 82h);
+    // the function keys type nothing.
+    std::vector<int> typed;
+    for (int c; (c = machine.keyboard().Read()) >= 0;) typed.push_back(c);
+    EXPECT_EQ(typed, (std::vector<int>{27, 'x', 0x82, 13}));
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "tovek-0001.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "tovek-0002.png"));
+  std::filesystem::current_path(home);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(WindowTest, TovekRunsInTheWindowAndEndsWithTheProgram) {
