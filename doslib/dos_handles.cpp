@@ -27,7 +27,10 @@ void SetLastDosError(uint16_t code) {
   lastError = code;
 }
 
-bool DosOpen(const char* name, uint8_t accessCode, uint16_t* handle) {
+namespace {
+
+// A call that takes an ASCIIZ name in DS:DX, with AX = function << 8 | al.
+bool CallWithName(const char* name, uint8_t function, uint8_t al) {
   NearString path(name);
   if (!path.ok()) {
     lastError = kErrorNoMemory;
@@ -36,24 +39,21 @@ bool DosOpen(const char* name, uint8_t accessCode, uint16_t* handle) {
   Registers& r = regs();
   r.ds = DataSegment();
   r.dx = path.offset();
-  r.set_al(accessCode);
-  if (!Call(0x3D)) return false;
-  *handle = r.ax;
+  r.ax = uint16_t(function << 8 | al);
+  return Call(function);
+}
+
+}  // namespace
+
+bool DosOpen(const char* name, uint8_t accessCode, uint16_t* handle) {
+  if (!CallWithName(name, 0x3D, accessCode)) return false;
+  *handle = regs().ax;
   return true;
 }
 
 bool DosGetAttributes(const char* name, uint16_t* attributes) {
-  NearString path(name);
-  if (!path.ok()) {
-    lastError = kErrorNoMemory;
-    return false;
-  }
-  Registers& r = regs();
-  r.ds = DataSegment();
-  r.dx = path.offset();
-  r.ax = 0x4300;
-  if (!Call(0x43)) return false;
-  *attributes = r.cx;
+  if (!CallWithName(name, 0x43, 0x00)) return false;
+  *attributes = regs().cx;
   return true;
 }
 
