@@ -19,10 +19,6 @@ ExitProc SetExitProc(ExitProc proc) {
   return previous;
 }
 
-ExitProc CurrentExitProc() {
-  return installed;
-}
-
 void ResetExitChain() {
   installed = nullptr;
 }

@@ -13,7 +13,6 @@ using ExitProc = void (*)();
 // Installs proc as the exit procedure and returns the one it replaces; an exit
 // procedure puts the previous one back itself (that keeps the chain going).
 ExitProc SetExitProc(ExitProc proc);
-ExitProc CurrentExitProc();
 
 // Runs the exit procedures and terminates with the code (INT 21h 4Ch).
 [[noreturn]] void Exit(uint8_t code);

@@ -39,7 +39,6 @@ class Window final : public Frontend {
   bool Run(const std::atomic<bool>& finished);
   // The screen to keep showing once the machine has stopped.
   void ShowFinal(const VideoFrame& frame);
-  bool closed() const { return closed_; }
 
   // For tests: draws the latest frame and reads the window's pixels back.
   std::optional<RgbImage> ReadPixels();

@@ -2,18 +2,15 @@
 // count, 32 entries of name[12], offset, size), written by the data build.
 #pragma once
 
+#include <archive_directory.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 
-#if __has_include(<archive_directory.h>)
-#include <archive_directory.h>
 namespace launcher {
 inline constexpr const auto& kArchiveDirectory = tovek::data::kArchiveDirectory;
 }
-#else
-#include "launcher/archive_table_fallback.h"
-#endif
 
 namespace launcher {
 

@@ -111,7 +111,8 @@ class Bus {
 
   // Host pointer to seg:off in the address space, for the program's own work on
   // its own memory. Valid for 64 KiB from the address; reads and writes through it
-  // are not bus cycles (no time, no metering).
+  // are not bus cycles (no time, no metering). The video window A0000h-BFFFFh is
+  // refused with a machine fault: the screen is reached only through bus cycles.
   virtual uint8_t* Linear(uint16_t seg, uint16_t off) = 0;
 
   // Memory cycles through the bus: cost time, and writes to video memory draw on

@@ -13,6 +13,9 @@ constexpr uint8_t kStubOpcode0 = 0xFE;
 constexpr uint8_t kStubOpcode1 = 0x38;
 constexpr uint32_t kVideoStart = 0xA0000;
 constexpr uint32_t kVideoEnd = 0xB0000;
+// Graphics and text memory: reached only through bus cycles, which the VGA meters.
+constexpr uint32_t kVideoWindowStart = 0xA0000;
+constexpr uint32_t kVideoWindowEnd = 0xC0000;
 // The BIOS segment's first stub is the return-to-caller address; machine stubs
 // follow it.
 constexpr uint16_t kBiosStubLimit = 0x4000;
@@ -27,14 +30,15 @@ void CheckElementSize(int elementSize) {
 }
 }  // namespace
 
-Cpu::Cpu(Machine& machine, CpuModel model, bool v86)
-    : machine_(machine), model_(model), v86_(v86) {
+Cpu::Cpu(Machine& machine, CpuModel model, bool v86) : machine_(machine), model_(model), v86_(v86) {
   flagsHigh_ = model_ == CpuModel::k8086 ? 0xF000 : 0x0000;
   callbacks_.push_back({nullptr, CallbackReturn::kRetf});  // id 0: return to caller
   WriteStub(PlaceBiosStub(kReturnToCallerId), kReturnToCallerId);
 }
 
-void Cpu::BusCall() { machine_.BusCall(); }
+void Cpu::BusCall() {
+  machine_.BusCall();
+}
 
 void Cpu::Push(uint16_t value) {
   regs_.sp = uint16_t(regs_.sp - 2);
@@ -203,7 +207,15 @@ uint16_t Cpu::Smsw() {
   return v86_ ? 0x0001 : 0x0000;
 }
 
-uint8_t* Cpu::Linear(uint16_t seg, uint16_t off) { return machine_.memory().At(seg, off); }
+uint8_t* Cpu::Linear(uint16_t seg, uint16_t off) {
+  uint32_t linear = LinearAddress(seg, off);
+  if (linear >= kVideoWindowStart && linear < kVideoWindowEnd) {
+    char text[64];
+    std::snprintf(text, sizeof text, "host pointer into video memory at %04X:%04X", seg, off);
+    throw MachineFault(text);
+  }
+  return machine_.memory().At(seg, off);
+}
 
 void Cpu::VideoWrite(uint32_t linear, uint32_t bytes) {
   uint32_t end = linear + bytes;

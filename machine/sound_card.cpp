@@ -5,6 +5,6 @@
 namespace tovek {
 
 SoundCard::SoundCard(Machine& machine)
-    : kind_(machine.config().sound), gus_(machine, kGusDriverModel), sb_(machine, kSbDriverModel) {}
+    : gus_(machine, kGusDriverModel), sb_(machine, kSbDriverModel) {}
 
 }  // namespace tovek

@@ -15,12 +15,9 @@ class SoundCard {
  public:
   explicit SoundCard(Machine& machine);
 
-  SoundCardKind kind() const { return kind_; }
   MusicDriver& gusDriver() { return gus_; }
-  MusicDriver& sbDriver() { return sb_; }
 
  private:
-  SoundCardKind kind_;
   MusicDriver gus_;
   MusicDriver sb_;
 };

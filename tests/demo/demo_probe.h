@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "demo/runtime/program_state.h"
+#include "demo/gfx/shared_images.h"
+#include "demo/timeline/program_state.h"
 #include "doslib/program.h"
 #include "machine/dos.h"
 #include "machine/machine.h"

@@ -3,7 +3,7 @@
 // a song of 7.68 s per order (120 ms per row) from MusicStart on.
 #include <filesystem>
 
-#include "demo/runtime/demo_main.h"
+#include "demo/timeline/demo_main.h"
 #include "doslib/interrupts.h"
 #include "machine/frontend.h"
 #include "machine/vga.h"

@@ -134,7 +134,7 @@ TEST(DemoFills, PresentFrameIsOneMoveOf16000DoubleWordsAndEqualsTheFullRectangle
     probe.recorder().ops.clear();
     demo::PresentFrame(frame);
     EXPECT_EQ(probe.recorder().ops, (std::vector<StringOp>{{'M', {0xA000, 0}, 16000, 4}}));
-    uint8_t* video = dos::bus().Linear(0xA000, 0);
+    uint8_t* video = probe.machine().memory().At(0xA000, 0);
     EXPECT_EQ(std::memcmp(video, p, 64000), 0);
     std::memset(video, 0, 64000);
     demo::PresentRect(frame, 0, 0, 320, 200);

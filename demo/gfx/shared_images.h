@@ -1,4 +1,4 @@
-// What DemoMain creates and hands on for the whole run.
+// The two pixel blocks that DemoMain creates and hands on for the whole run.
 #pragma once
 
 #include "demo/gfx/image_buffer.h"
@@ -10,9 +10,5 @@ extern ImageBuffer FrameBuffer;
 // The interlude pictures, handed to the scenes that show them; empty whenever a
 // new picture is read into it.
 extern ImageBuffer SharedPicture;
-
-// Every static of the program as a freshly loaded image has it: the module may
-// be run again in the same host process.
-void ResetProgramState();
 
 }  // namespace demo

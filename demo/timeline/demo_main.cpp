@@ -1,25 +1,29 @@
-#include "demo/runtime/demo_main.h"
+#include "demo/timeline/demo_main.h"
 
+#include "demo/fx/landscape_scene.h"
+#include "demo/fx/opening_scene.h"
+#include "demo/fx/ripple_scene.h"
 #include "demo/gfx/copies.h"
 #include "demo/gfx/fades.h"
 #include "demo/gfx/fills.h"
 #include "demo/gfx/palette.h"
 #include "demo/gfx/pcx.h"
 #include "demo/gfx/screen.h"
+#include "demo/gfx/shared_images.h"
 #include "demo/gfx/trig_tables.h"
+#include "demo/poly/animated_object_scene.h"
 #include "demo/poly/depth_list.h"
+#include "demo/poly/flying_objects_scene.h"
 #include "demo/runtime/abort_key.h"
 #include "demo/runtime/fatal_error.h"
 #include "demo/runtime/frame_timer.h"
 #include "demo/runtime/milliseconds.h"
 #include "demo/runtime/music.h"
-#include "demo/runtime/program_state.h"
-#include "demo/runtime/scenes.h"
+#include "demo/slides/still_pictures.h"
+#include "demo/texobj/torus_scene.h"
+#include "demo/timeline/program_state.h"
 
 namespace demo {
-
-ImageBuffer FrameBuffer;
-ImageBuffer SharedPicture;
 
 namespace {
 

@@ -1,9 +1,10 @@
+#include "demo/slides/still_pictures.h"
+
 #include "demo/gfx/copies.h"
 #include "demo/gfx/fades.h"
 #include "demo/gfx/pcx.h"
+#include "demo/gfx/shared_images.h"
 #include "demo/runtime/milliseconds.h"
-#include "demo/runtime/program_state.h"
-#include "demo/runtime/scenes.h"
 
 namespace demo {
 

@@ -1,7 +1,7 @@
 // The module header and entry of TOVEK.OVL. The run time shrinks the program's
 // block to the image and stack asked for here, so the rest of conventional
 // memory is there for the FrameBuffer, the pictures and the scenes' buffers.
-#include "demo/runtime/demo_main.h"
+#include "demo/timeline/demo_main.h"
 #include "doslib/program.h"
 
 namespace {

@@ -1,0 +1,8 @@
+#include "demo/gfx/shared_images.h"
+
+namespace demo {
+
+ImageBuffer FrameBuffer;
+ImageBuffer SharedPicture;
+
+}  // namespace demo

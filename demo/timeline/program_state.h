@@ -1,0 +1,10 @@
+// The state of the whole program, as a freshly loaded image has it.
+#pragma once
+
+namespace demo {
+
+// Every static of the program as a freshly loaded image has it: the module may
+// be run again in the same host process.
+void ResetProgramState();
+
+}  // namespace demo
