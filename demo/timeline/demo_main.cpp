@@ -2,6 +2,7 @@
 
 #include "demo/fx/landscape_scene.h"
 #include "demo/fx/opening_scene.h"
+#include "demo/fx/random_number.h"
 #include "demo/fx/ripple_scene.h"
 #include "demo/gfx/copies.h"
 #include "demo/gfx/fades.h"
@@ -114,6 +115,7 @@ void ResetProgramState() {
   ResetDepthList();
   ResetAbortKey();
   ResetFrameTimer();
+  ResetRandom();
 }
 
 int DemoProgram() {

@@ -2,7 +2,6 @@
 // first frame does, and returns, so the timeline around them runs as it will
 // with them in place (Esc included).
 #include "demo/fx/landscape_scene.h"
-#include "demo/fx/opening_scene.h"
 #include "demo/fx/ripple_scene.h"
 #include "demo/poly/animated_object_scene.h"
 #include "demo/poly/flying_objects_scene.h"
@@ -11,9 +10,6 @@
 
 namespace demo {
 
-void OpeningScene() {
-  PollAbortKey();
-}
 void FlyingObjectsScene() {
   PollAbortKey();
 }
