@@ -14,6 +14,7 @@
 #include "demo/poly/animated_object_scene.h"
 #include "demo/poly/depth_list.h"
 #include "demo/poly/flying_objects_scene.h"
+#include "demo/poly/poly_state.h"
 #include "demo/runtime/abort_key.h"
 #include "demo/runtime/fatal_error.h"
 #include "demo/runtime/frame_timer.h"
@@ -113,7 +114,7 @@ void ResetProgramState() {
   ResetScreenState();
   ResetPaletteState();
   ResetTrigTables();
-  ResetDepthList();
+  ResetPolygonEngine();
   ResetAbortKey();
   ResetFrameTimer();
   ResetShadeTable();
