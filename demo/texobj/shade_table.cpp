@@ -1,7 +1,7 @@
 #include "demo/texobj/shade_table.h"
 
 #include "demo/runtime/fatal_error.h"
-#include "demo/texobj/far_array.h"
+#include "doslib/far_memory.h"
 #include "doslib/file_stream.h"
 
 namespace demo {
@@ -10,7 +10,8 @@ const uint8_t* ShadeTable = nullptr;
 
 namespace {
 
-FarArray<uint8_t> table;
+dos::FarPtr block{};
+uint8_t* table = nullptr;
 
 // The file leaves out the first positions: they all hold the level-0 entry.
 constexpr int kPositionsBeforeFile = 4;
@@ -18,9 +19,10 @@ constexpr int kPositionsBeforeFile = 4;
 }  // namespace
 
 void LoadShadeTable(const char* name) {
-  if (table.allocated()) FatalError(kInternalError);
-  if (!FarArrayAlloc(table, kShadeTableBytes)) FatalError(kNoMemory);
-  ShadeTable = table.items;
+  if (block.seg != 0) FatalError(kInternalError);
+  block = dos::FarAlloc(kShadeTableBytes);
+  if (block.seg == 0) FatalError(kNoMemory);
+  ShadeTable = table = dos::HostPtr(block);
   dos::FileStream* file = dos::OpenFile(name, dos::FileMode::kReadBinary);
   if (!file) FatalError(kInternalError);
   for (int k = 0; k < kShadeTableBytes; ++k) {
@@ -34,13 +36,13 @@ void LoadShadeTable(const char* name) {
 }
 
 void FreeShadeTable() {
-  FarArrayFree(table);
-  ShadeTable = nullptr;
+  if (block.seg != 0) dos::FarFree(block);
+  ResetShadeTable();
 }
 
 void ResetShadeTable() {
-  table = {};
-  ShadeTable = nullptr;
+  block = {};
+  ShadeTable = table = nullptr;
 }
 
 }  // namespace demo

@@ -4,6 +4,7 @@
 
 #include "demo/gfx/far_offset.h"
 #include "demo/gfx/screen.h"
+#include "demo/poly/edge_walk.h"
 #include "demo/runtime/fatal_error.h"
 #include "demo/texobj/shade_table.h"
 #include "doslib/far_memory.h"
@@ -17,13 +18,13 @@ struct SpanValues {
   int16_t light, textureColumn, textureRow;
 };
 
-struct SpanRow {
+struct TexturedSpan {
   int16_t left, right;
   SpanValues atLeft, atRight;  // replaced whenever their column is
 };
 
 // Never cleared as a whole: a fill sets up the columns of its own rows only.
-SpanRow spans[kScreenHeight];
+TexturedSpan spans[kScreenHeight];
 
 // The four values an edge carries, in the order the walkers step them.
 constexpr int kColumn = 0;
@@ -55,7 +56,7 @@ struct ClampedToScreen {
 
 template <typename Store>
 void UpdateRow(int row, const EdgePoint& p) {
-  SpanRow& span = spans[row];
+  TexturedSpan& span = spans[row];
   const int16_t x = p.value[kColumn];
   if (span.left > x) {
     span.left = Store::Left(x);
@@ -67,55 +68,32 @@ void UpdateRow(int row, const EdgePoint& p) {
   }
 }
 
-bool OnScreenRow(int row) {
-  return row >= 0 && row < kScreenHeight;
-}
-
 // The clipped walk touches only screen rows and also its end row; the unclipped
-// one touches every row but its end row, which the next edge starts on.
+// one (whose corners are all on the screen) touches every row but its end row,
+// which the next edge starts on.
 template <bool kClipped>
 void WalkEdge(const PolyCorner& from, const PolyCorner& to) {
   using Store = std::conditional_t<kClipped, ClampedToScreen, Unclamped>;
   const EdgePoint q = AsEdgePoint(from), r = AsEdgePoint(to);
   if (from.row == to.row) {
-    if (kClipped && !OnScreenRow(from.row)) return;
+    if (kClipped && (from.row < 0 || from.row >= kScreenHeight)) return;
     UpdateRow<Store>(from.row, q);
     UpdateRow<Store>(from.row, r);
     return;
   }
-  const int32_t dy = std::abs(int32_t(to.row) - from.row);
-  const int direction = to.row > from.row ? 1 : -1;
-  uint32_t start[kEdgeValues];
-  uint32_t step[kEdgeValues];
+  const RowWalk walk = ScreenRows(from.row, to.row, kClipped);
+  EdgeStepper steppers[kEdgeValues];
   for (int i = 0; i < kEdgeValues; ++i) {
-    start[i] = uint32_t(uint16_t(q.value[i])) << 16 | 0x7FFF;
-    const int32_t span = int32_t(uint32_t(uint16_t(r.value[i] - q.value[i])) << 16);
-    step[i] = uint32_t(span / dy);
+    steppers[i] = EdgeStepper::Between(q.value[i], r.value[i], walk.dy);
+    steppers[i].Skip(walk.kFirst);
   }
-  // Steps 0 .. dy - 1 cover the rows before the end row; step dy lands on it.
-  int32_t first = 0, last = kClipped ? dy : dy - 1;
-  if (kClipped) {
-    // Rows off the screen are stepped over at once: the accumulators at step t
-    // are start + t * step, as t additions leave them.
-    const int32_t toTop = direction > 0 ? -from.row : from.row - (kScreenHeight - 1);
-    const int32_t toBottom = direction > 0 ? kScreenHeight - 1 - from.row : from.row;
-    first = std::max(first, toTop);
-    last = std::min(last, toBottom);
-  }
-  for (int32_t t = first; t <= last; ++t) {
+  for (int32_t step = walk.kFirst; step <= walk.kLast; ++step) {
     EdgePoint p;
-    for (int i = 0; i < kEdgeValues; ++i)
-      p.value[i] = int16_t(int32_t(start[i] + uint32_t(t) * step[i]) >> 16);
-    UpdateRow<Store>(from.row + direction * t, p);
-  }
-}
-
-// Smallest and largest row of the corners before the closing repeat.
-void RowRange(int16_t count, const PolyCorner* p, int& ymin, int& ymax) {
-  ymin = ymax = p[0].row;
-  for (int k = 1; k < count - 1; ++k) {
-    ymin = std::min<int>(ymin, p[k].row);
-    ymax = std::max<int>(ymax, p[k].row);
+    for (int i = 0; i < kEdgeValues; ++i) {
+      p.value[i] = steppers[i].Whole();
+      steppers[i].Advance();
+    }
+    UpdateRow<Store>(from.row + walk.direction * step, p);
   }
 }
 
@@ -140,7 +118,8 @@ uint16_t SpanStep(int16_t from, int16_t to, int divisor) {
 }
 
 // pixels pixels of row y from column x, `divisor` setting the steps.
-void DrawSpan(const Sources& from, int y, int x, int pixels, int divisor, const SpanRow& span) {
+void DrawSpan(const Sources& from, int y, int x, int pixels, int divisor,
+              const TexturedSpan& span) {
   const SpanValues& a = span.atLeft;
   const SpanValues& b = span.atRight;
   const uint16_t stepL = SpanStep(a.light, b.light, divisor);
@@ -164,25 +143,21 @@ void DrawSpan(const Sources& from, int y, int x, int pixels, int divisor, const 
   }
 }
 
-bool OnScreen(const PolyCorner& c) {
-  return uint16_t(c.column) < kScreenWidth && uint16_t(c.row) < kScreenHeight;
-}
-
 }  // namespace
 
 void FillTexturedPolygon(int16_t count, const PolyCorner* p, const ImageBuffer& texture) {
   if (count < 1) return;
-  if (!std::all_of(p, p + count, OnScreen)) return FillTexturedPolygonClipped(count, p, texture);
+  if (!std::all_of(p, p + count, CornerOnScreen<PolyCorner>))
+    return FillTexturedPolygonClipped(count, p, texture);
   const Sources from = SourcesFor(texture);
-  int ymin, ymax;
-  RowRange(count, p, ymin, ymax);
-  for (int y = ymin; y <= ymax; ++y) {
+  const RowRange rows = PolygonRows(count, p, false);
+  for (int y = rows.first; y <= rows.last; ++y) {
     spans[y].left = kScreenWidth - 1;
     spans[y].right = 0;
   }
   for (int k = 1; k < count; ++k) WalkEdge<false>(p[k - 1], p[k]);
-  for (int y = ymin; y < ymax; ++y) {
-    const SpanRow& span = spans[y];
+  for (int y = rows.first; y < rows.last; ++y) {
+    const TexturedSpan& span = spans[y];
     const int n = span.right - span.left + 1;
     if (n > 0) DrawSpan(from, y, span.left, n, n, span);
   }
@@ -191,17 +166,14 @@ void FillTexturedPolygon(int16_t count, const PolyCorner* p, const ImageBuffer& 
 void FillTexturedPolygonClipped(int16_t count, const PolyCorner* p, const ImageBuffer& texture) {
   if (count < 1) return;
   const Sources from = SourcesFor(texture);
-  int ymin, ymax;
-  RowRange(count, p, ymin, ymax);
-  ymin = std::max(ymin, 0);
-  ymax = std::min(ymax, kScreenHeight - 1);
-  for (int y = ymin; y <= ymax; ++y) {
+  const RowRange rows = PolygonRows(count, p, true);
+  for (int y = rows.first; y <= rows.last; ++y) {
     spans[y].left = kScreenWidth - 1;
     spans[y].right = -1;
   }
   for (int k = 1; k < count; ++k) WalkEdge<true>(p[k - 1], p[k]);
-  for (int y = ymin; y <= ymax; ++y) {
-    const SpanRow& span = spans[y];
+  for (int y = rows.first; y <= rows.last; ++y) {
+    const TexturedSpan& span = spans[y];
     const int xl = span.left, xr = span.right;
     const int w = xr - xl;
     if (xr < 0 || xl >= kScreenWidth - 1 || w <= 0) continue;
@@ -211,7 +183,7 @@ void FillTexturedPolygonClipped(int16_t count, const PolyCorner* p, const ImageB
 }
 
 void ResetTexturedFills() {
-  std::fill(std::begin(spans), std::end(spans), SpanRow{});
+  std::fill(std::begin(spans), std::end(spans), TexturedSpan{});
 }
 
 }  // namespace demo

@@ -1,7 +1,6 @@
 #include "demo/texobj/textured_object.h"
 
-#include "demo/runtime/fatal_error.h"
-#include "demo/texobj/mesh_arrays.h"
+#include "demo/poly/object_arrays.h"
 
 namespace demo {
 
@@ -12,8 +11,9 @@ namespace {
 bool FaceIsUsable(const Mesh& mesh, const MeshFace& face) {
   if (face.count < 4 || face.count > kMaxFaceEntries) return false;
   if (face.first + face.count > mesh.indexUsed) return false;
+  const int16_t* indices = MeshIndices(mesh);
   for (int k = 0; k < face.count; ++k) {
-    const int16_t vertex = mesh.indices[face.first + k];
+    const int16_t vertex = indices[face.first + k];
     if (vertex < 1 || vertex >= mesh.vertexCount) return false;
   }
   return true;
@@ -21,45 +21,47 @@ bool FaceIsUsable(const Mesh& mesh, const MeshFace& face) {
 
 }  // namespace
 
+TexturedVertex* TexturedVertices(const TexturedObject& object) {
+  return HostArray<TexturedVertex>(object.vertices);
+}
+TexturedFace* TexturedFaces(const TexturedObject& object) {
+  return HostArray<TexturedFace>(object.faces);
+}
+int16_t* TexturedIndices(const TexturedObject& object) {
+  return HostArray<int16_t>(object.indices);
+}
+
 int TexturedObjectCreate(TexturedObject& object, int16_t vertexCount, int16_t faceCount,
                          int16_t indexCapacity) {
-  if (vertexCount > kMaxTexturedVertices || faceCount > kMaxTexturedFaces) return 0;
-  if (!CreateMeshArrays(object, vertexCount, faceCount, indexCapacity)) return 0;
-  object.minColumn = object.minRow = object.endColumn = object.endRow = 0;
-  return 1;
+  return CreateObjectArrays<TexturedVertex, TexturedFace>(object, vertexCount, faceCount,
+                                                          indexCapacity);
 }
 
 void TexturedObjectDestroy(TexturedObject& object) {
-  DestroyMeshArrays(object);
+  DestroyObjectArrays(object);
 }
 
 int TexturedObjectFromMesh(TexturedObject& object, const Mesh& mesh) {
   if (!TexturedObjectCreate(object, mesh.vertexCount, mesh.faceCount, mesh.indexCapacity)) return 0;
+  const MeshVertex* meshVertices = MeshVertices(mesh);
+  TexturedVertex* vertices = TexturedVertices(object);
   for (int v = 0; v < mesh.vertexCount; ++v) {
-    const MeshVertex& from = mesh.vertices[v];
-    TexturedVertex& to = object.vertices[v];
-    to.x = int16_t(-from.x);
-    to.y = from.y;
-    to.z = from.z;
+    vertices[v].x = int16_t(-meshVertices[v].x);
+    vertices[v].y = meshVertices[v].y;
+    vertices[v].z = meshVertices[v].z;
   }
+  const MeshFace* meshFaces = MeshFaces(mesh);
+  TexturedFace* faces = TexturedFaces(object);
   for (int f = 0; f < mesh.faceCount; ++f) {
-    const MeshFace& from = mesh.faces[f];
-    if (!FaceIsUsable(mesh, from)) FatalError(kInternalError);
-    object.faces[f].first = int16_t(from.first);
-    object.faces[f].count = from.count;
+    if (!FaceIsUsable(mesh, meshFaces[f])) FatalError(kInternalError);
+    faces[f].first = int16_t(meshFaces[f].first);
+    faces[f].count = meshFaces[f].count;
   }
-  for (int k = 0; k < mesh.indexUsed; ++k) object.indices[k] = mesh.indices[k];
+  const int16_t* meshIndices = MeshIndices(mesh);
+  int16_t* indices = TexturedIndices(object);
+  for (int k = 0; k < mesh.indexUsed; ++k) indices[k] = meshIndices[k];
   object.indexUsed = mesh.indexUsed;
   return 1;
-}
-
-void SetObjectPose(TexturedObject& object, int32_t centreColumn, int32_t centreRow, int32_t angle1,
-                   int32_t angle2, int32_t distance) {
-  object.centreColumn = int16_t(centreColumn);
-  object.centreRow = int16_t(centreRow);
-  object.angle1 = int16_t(angle1);
-  object.angle2 = int16_t(angle2);
-  object.distance = distance;
 }
 
 }  // namespace demo

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "demo/runtime/fatal_error.h"
+#include "demo/poly/object_arrays.h"
 
 namespace demo {
 
@@ -58,9 +58,11 @@ Cross EdgeCross(const TexturedVertex& p0, const TexturedVertex& p1, const Textur
 }  // namespace
 
 void FaceNormal(const TexturedObject& object, int face, int16_t* normal) {
-  const TexturedFace& f = object.faces[face];
+  const TexturedFace& f = TexturedFaces(object)[face];
+  const TexturedVertex* vertices = TexturedVertices(object);
+  const int16_t* indices = TexturedIndices(object);
   const auto corner = [&](int k) -> const TexturedVertex& {
-    return object.vertices[object.indices[f.first + k]];
+    return vertices[indices[f.first + k]];
   };
   Cross n = EdgeCross(corner(0), corner(1), corner(2));
   if (n.x == 0 && n.y == 0 && n.z == 0) n = EdgeCross(corner(0), corner(2), corner(3));
@@ -69,11 +71,13 @@ void FaceNormal(const TexturedObject& object, int face, int16_t* normal) {
 }
 
 int FacesOfVertex(const TexturedObject& object, int16_t vertex, int16_t* list) {
+  const TexturedFace* faces = TexturedFaces(object);
+  const int16_t* indices = TexturedIndices(object);
   int n = 0;
   for (int f = 0; f < object.faceCount; ++f) {
-    const TexturedFace& face = object.faces[f];
+    const TexturedFace& face = faces[f];
     for (int k = 0; k < face.count - 1; ++k) {
-      if (object.indices[face.first + k] != vertex) continue;
+      if (indices[face.first + k] != vertex) continue;
       list[n++] = int16_t(f);
       if (n > kMaxFacesPerVertex) FatalError(kInternalError);
     }
@@ -82,8 +86,9 @@ int FacesOfVertex(const TexturedObject& object, int16_t vertex, int16_t* list) {
 }
 
 void VertexNormals(TexturedObject& object) {
-  FarArray<Normal> faceNormals;
-  if (!FarArrayAlloc(faceNormals, uint32_t(object.faceCount))) FatalError(kNoMemory);
+  FarPtr block{};
+  if (!AllocZeroedArray(block, object.faceCount, sizeof(Normal))) FatalError(kNoMemory);
+  Normal* faceNormals = HostArray<Normal>(block);
   for (int f = 0; f < object.faceCount; ++f) FaceNormal(object, f, faceNormals[f].c);
   int16_t list[kFaceListEntries];
   for (int16_t v = 1; v < object.vertexCount; ++v) {
@@ -97,12 +102,12 @@ void VertexNormals(TexturedObject& object) {
       sz += fn.c[2];
     }
     const Normal normal = Scaled(sx, sy, sz, 254);
-    TexturedVertex& vertex = object.vertices[v];
+    TexturedVertex& vertex = TexturedVertices(object)[v];
     vertex.nx = normal.c[0];
     vertex.ny = normal.c[1];
     vertex.nz = normal.c[2];
   }
-  FarArrayFree(faceNormals);
+  if (block.seg != 0) dos::FarFree(block);
 }
 
 }  // namespace demo

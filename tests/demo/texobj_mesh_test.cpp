@@ -31,14 +31,14 @@ TEST(DemoMesh, SetVertexKeepsTheLow16BitsAndRefusesSlotsPastTheEnd) {
       SCOPED_TRACE(c.number);
       EXPECT_EQ(demo::MeshSetVertex(mesh, c.number, c.x, c.y, c.z), c.result);
       if (c.result == 0) continue;
-      const demo::MeshVertex& v = mesh.vertices[c.number];
+      const demo::MeshVertex& v = demo::MeshVertices(mesh)[c.number];
       using Xyz = std::array<int16_t, 3>;
       EXPECT_EQ((Xyz{v.x, v.y, v.z}), (Xyz{c.stored.x, c.stored.y, c.stored.z}));
     }
     // The refusals stored nothing: slots 0 and 2 are as created, 1 and 3 as set.
-    EXPECT_EQ(mesh.vertices[0].x, 0);
-    EXPECT_EQ(mesh.vertices[2].z, 0);
-    EXPECT_EQ(mesh.vertices[3].x, 100);
+    EXPECT_EQ(demo::MeshVertices(mesh)[0].x, 0);
+    EXPECT_EQ(demo::MeshVertices(mesh)[2].z, 0);
+    EXPECT_EQ(demo::MeshVertices(mesh)[3].x, 100);
     demo::MeshDestroy(mesh);
   });
 }
@@ -51,19 +51,19 @@ TEST(DemoMesh, QuadsTakeTheirEntriesInTurnAndRefuseWhatDoesNotFit) {
     ASSERT_EQ(demo::MeshCreate(mesh, 9, 2, 10), 1);
     EXPECT_EQ(demo::MeshAddQuad(mesh, 1, 1, 2, 3, 4, 0x1FE, 7), 1);
     EXPECT_EQ(demo::MeshAddQuad(mesh, 0, 5, 6, 7, 8, 3, 0x102), 1);
-    EXPECT_EQ(std::vector<int16_t>(mesh.indices.items, mesh.indices.items + 10),
+    EXPECT_EQ(std::vector<int16_t>(demo::MeshIndices(mesh), demo::MeshIndices(mesh) + 10),
               (std::vector<int16_t>{1, 2, 3, 4, 1, 5, 6, 7, 8, 5}));
-    EXPECT_EQ(mesh.faces[1].first, 0);
-    EXPECT_EQ(mesh.faces[0].first, 5);
-    EXPECT_EQ(mesh.faces[0].count, 5);
-    EXPECT_EQ(mesh.faces[1].colour, 0xFE);  // low bytes
-    EXPECT_EQ(mesh.faces[0].attribute, 2);
+    EXPECT_EQ(demo::MeshFaces(mesh)[1].first, 0);
+    EXPECT_EQ(demo::MeshFaces(mesh)[0].first, 5);
+    EXPECT_EQ(demo::MeshFaces(mesh)[0].count, 5);
+    EXPECT_EQ(demo::MeshFaces(mesh)[1].colour, 0xFE);  // low bytes
+    EXPECT_EQ(demo::MeshFaces(mesh)[0].attribute, 2);
     EXPECT_EQ(mesh.indexUsed, 10);
     // No room for five more entries, and no face 2: nothing is written.
     EXPECT_EQ(demo::MeshAddQuad(mesh, 0, 1, 1, 1, 1, 0, 0), 0);
     EXPECT_EQ(demo::MeshAddQuad(mesh, 2, 1, 1, 1, 1, 0, 0), 0);
     EXPECT_EQ(mesh.indexUsed, 10);
-    EXPECT_EQ(mesh.faces[0].first, 5);
+    EXPECT_EQ(demo::MeshFaces(mesh)[0].first, 5);
     demo::MeshDestroy(mesh);
     EXPECT_EQ(dos::FarMaxAvail(), freeBefore);
   });
@@ -120,20 +120,20 @@ TEST(DemoTorus, CountsFacesAndVertices) {
     const Face faces[] = {
         {0, {1, 2, 14, 13, 1}}, {11, {12, 1, 13, 24, 12}}, {239, {240, 229, 1, 12, 240}}};
     for (const Face& f : faces) {
-      const demo::MeshFace& face = mesh.faces[f.number];
-      const int16_t* at = mesh.indices.items + face.first;
+      const demo::MeshFace& face = demo::MeshFaces(mesh)[f.number];
+      const int16_t* at = demo::MeshIndices(mesh) + face.first;
       EXPECT_EQ(std::vector<int16_t>(at, at + face.count), f.entries) << "face " << f.number;
       EXPECT_EQ(face.colour, 9);
       EXPECT_EQ(face.attribute, 3);
     }
     // Ring 5 lies at angle 128 (a quarter turn): its first point, profile angle
     // 0, is on top of the tube (y = 80) at 150 from the axis; vertex 61.
-    const demo::MeshVertex& v = mesh.vertices[61];
+    const demo::MeshVertex& v = demo::MeshVertices(mesh)[61];
     EXPECT_EQ(v.x, 150);
     EXPECT_EQ(v.y, 80);
     EXPECT_EQ(v.z, 0);
     // Point 3 of ring 19 (angle 486): the tube's outer rim, 230 from the axis.
-    const demo::MeshVertex& w = mesh.vertices[1 + 19 * 12 + 3];
+    const demo::MeshVertex& w = demo::MeshVertices(mesh)[1 + 19 * 12 + 3];
     EXPECT_EQ(w.y, 0);
     EXPECT_EQ(w.x, 230 * demo::SineTable[486] / 256);
     EXPECT_EQ(w.z, 230 * demo::CosineTable[486] / 256);

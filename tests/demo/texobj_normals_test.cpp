@@ -24,15 +24,15 @@ void Build(demo::TexturedObject& object, const std::vector<Xyz>& vertices,
                                        int16_t(entries)),
             1);
   for (size_t v = 0; v < vertices.size(); ++v) {
-    demo::TexturedVertex& to = object.vertices[int(v + 1)];
+    demo::TexturedVertex& to = demo::TexturedVertices(object)[int(v + 1)];
     to.x = vertices[v][0];
     to.y = vertices[v][1];
     to.z = vertices[v][2];
   }
   for (size_t f = 0; f < faces.size(); ++f) {
-    object.faces[int(f)].first = object.indexUsed;
-    object.faces[int(f)].count = int16_t(faces[f].size());
-    for (int16_t e : faces[f]) object.indices[object.indexUsed++] = e;
+    demo::TexturedFaces(object)[int(f)].first = object.indexUsed;
+    demo::TexturedFaces(object)[int(f)].count = int16_t(faces[f].size());
+    for (int16_t e : faces[f]) demo::TexturedIndices(object)[object.indexUsed++] = e;
   }
 }
 
@@ -81,12 +81,12 @@ TEST(DemoNormals, VertexNormalsAverageTheirFacesAndSkipUnusedVertices) {
     demo::TexturedObject object;
     Build(object, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 10}, {1, 1, 1}},
           {{1, 2, 3, 4, 1}, {1, 4, 3, 2, 1}, {1, 3, 5, 1}});
-    object.vertices[6].nx = 77;
+    demo::TexturedVertices(object)[6].nx = 77;
     uint32_t freeBefore = dos::FarMaxAvail();
     demo::VertexNormals(object);
     EXPECT_EQ(dos::FarMaxAvail(), freeBefore);  // the working array is gone again
     auto normal = [&](int v) {
-      const demo::TexturedVertex& vertex = object.vertices[v];
+      const demo::TexturedVertex& vertex = demo::TexturedVertices(object)[v];
       return Xyz{vertex.nx, vertex.ny, vertex.nz};
     };
     EXPECT_EQ(normal(2), (Xyz{0, 0, 0}));  // the two squares cancel
@@ -109,18 +109,18 @@ TEST(DemoNormals, EveryTorusVertexHasFourFacesAndAnOutwardNormalOfLength254) {
     BuildSceneTorus(mesh);
     demo::TexturedObject object;
     ASSERT_EQ(demo::TexturedObjectFromMesh(object, mesh), 1);
-    EXPECT_EQ(object.vertices[5].x, -mesh.vertices[5].x);  // mirrored
-    EXPECT_EQ(object.vertices[5].z, mesh.vertices[5].z);
+    EXPECT_EQ(demo::TexturedVertices(object)[5].x, -demo::MeshVertices(mesh)[5].x);  // mirrored
+    EXPECT_EQ(demo::TexturedVertices(object)[5].z, demo::MeshVertices(mesh)[5].z);
     EXPECT_EQ(object.indexUsed, 1200);
-    EXPECT_EQ(object.faces[239].first, 1195);
-    EXPECT_EQ(object.faces[239].count, 5);
+    EXPECT_EQ(demo::TexturedFaces(object)[239].first, 1195);
+    EXPECT_EQ(demo::TexturedFaces(object)[239].count, 5);
     demo::MeshDestroy(mesh);
     demo::VertexNormals(object);
     int16_t list[demo::kFaceListEntries];
     for (int16_t v = 1; v < object.vertexCount; ++v) {
       SCOPED_TRACE(v);
       ASSERT_EQ(demo::FacesOfVertex(object, v, list), 4);
-      const demo::TexturedVertex& p = object.vertices[v];
+      const demo::TexturedVertex& p = demo::TexturedVertices(object)[v];
       for (int16_t c : {p.nx, p.ny, p.nz}) EXPECT_LE(std::abs(c), 254);
       const double length = std::hypot(p.nx, p.ny, p.nz);
       EXPECT_GT(length, 251);
@@ -149,7 +149,7 @@ TEST(DemoNormals, NinetyEightFacesOnAVertexAreAccepted) {
     EXPECT_EQ(demo::FacesOfVertex(object, 1, list), 98);
     EXPECT_EQ(list[97], 97);
     demo::VertexNormals(object);
-    EXPECT_EQ(object.vertices[1].nz, -254);
+    EXPECT_EQ(demo::TexturedVertices(object)[1].nz, -254);
     demo::TexturedObjectDestroy(object);
   });
 }
@@ -169,13 +169,19 @@ TEST(DemoTexturedObject, LimitsAndMalformedMeshes) {
   DemoProbe probe;
   probe.Run([&] {
     uint32_t freeBefore = dos::FarMaxAvail();
-    demo::TexturedObject object;
-    EXPECT_EQ(demo::TexturedObjectCreate(object, 2979, 1, 1), 0);
-    EXPECT_EQ(demo::TexturedObjectCreate(object, 1, 2521, 1), 0);
-    EXPECT_EQ(dos::FarMaxAvail(), freeBefore);
-    EXPECT_EQ(demo::TexturedObjectCreate(object, 2978, 2520, 100), 1);
-    demo::TexturedObjectDestroy(object);
-    EXPECT_EQ(dos::FarMaxAvail(), freeBefore);
+    // Each array stays within 65535 bytes: 2978 vertex records of 22 bytes, and
+    // 2047 face records of 32 (the texture reference is a host pointer).
+    struct Case {
+      int16_t vertices, faces;
+      int result;
+    };
+    for (const Case& c : {Case{2979, 1, 0}, Case{1, 2048, 0}, Case{2978, 2047, 1}}) {
+      SCOPED_TRACE(std::to_string(c.vertices) + " vertices, " + std::to_string(c.faces) + " faces");
+      demo::TexturedObject object;
+      EXPECT_EQ(demo::TexturedObjectCreate(object, c.vertices, c.faces, 100), c.result);
+      demo::TexturedObjectDestroy(object);
+      EXPECT_EQ(dos::FarMaxAvail(), freeBefore);
+    }
   });
   // A face naming vertex 0 cannot be drawn or lit.
   int code = probe.RunUntilExit([&] {
