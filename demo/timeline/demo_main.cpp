@@ -15,12 +15,15 @@
 #include "demo/poly/animated_object_scene.h"
 #include "demo/poly/depth_list.h"
 #include "demo/poly/flying_objects_scene.h"
+#include "demo/poly/poly_state.h"
 #include "demo/runtime/abort_key.h"
 #include "demo/runtime/fatal_error.h"
 #include "demo/runtime/frame_timer.h"
 #include "demo/runtime/milliseconds.h"
 #include "demo/runtime/music.h"
 #include "demo/slides/still_pictures.h"
+#include "demo/texobj/shade_table.h"
+#include "demo/texobj/textured_fills.h"
 #include "demo/texobj/torus_scene.h"
 #include "demo/timeline/program_state.h"
 
@@ -112,10 +115,12 @@ void ResetProgramState() {
   ResetScreenState();
   ResetPaletteState();
   ResetTrigTables();
-  ResetDepthList();
+  ResetPolygonEngine();
   ResetAbortKey();
   ResetFrameTimer();
   ResetRandom();
+  ResetShadeTable();
+  ResetTexturedFills();
 }
 
 int DemoProgram() {

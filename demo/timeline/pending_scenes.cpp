@@ -6,7 +6,6 @@
 #include "demo/poly/animated_object_scene.h"
 #include "demo/poly/flying_objects_scene.h"
 #include "demo/runtime/abort_key.h"
-#include "demo/texobj/torus_scene.h"
 
 namespace demo {
 
@@ -20,9 +19,6 @@ void RippleScene() {
   PollAbortKey();
 }
 void AnimatedObjectScene(const ImageBuffer&, AnimatedObjectRun) {
-  PollAbortKey();
-}
-void TorusScene(const ImageBuffer&) {
   PollAbortKey();
 }
 
