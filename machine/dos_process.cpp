@@ -173,7 +173,7 @@ uint16_t Dos::Exec(const std::string& name, uint16_t environmentSource, FarPtr t
   if (!loadable) {
     HostPath host = ResolveHostPath(machine_.config().driveC, canonical.components);
     if (host.error) return host.error;
-    if (host.isDirectory) return dos_error::kAccessDenied;
+    if (!host.isRegularFile) return dos_error::kAccessDenied;
     std::string why;
     loadable = loader_.LoadModule(host.path, &why);
     if (!loadable) {
