@@ -43,6 +43,11 @@ int Machine::RunProgram(const std::string& name, const std::string& tail) {
   return dos_->RunFromShell(name, tail);
 }
 
+void Machine::Notice(const std::string& text) {
+  trace_.Write(Now(), "notice", {{"text", text}});
+  if (noticeObserver_) noticeObserver_(text);
+}
+
 void Machine::ServiceDevices(Nanos now) {
   servicing_ = true;
   Nanos next = kNever;

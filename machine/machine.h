@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,13 @@ class Machine {
 
   Nanos Now() { return clock_.Now(); }
 
+  // What the user should hear of that no program says: a part of the run that
+  // could not be had (a music module that does not load). Traced, and handed
+  // to the observer, one line each.
+  using NoticeObserver = std::function<void(const std::string& text)>;
+  void SetNoticeObserver(NoticeObserver observer) { noticeObserver_ = std::move(observer); }
+  void Notice(const std::string& text);
+
   // Runs a program from drive C: as the shell would, with the command tail as
   // typed after its name; returns its exit code. Throws MachineFault and
   // PowerOff.
@@ -97,6 +105,7 @@ class Machine {
   Nanos nextEvent_ = 0;
   int pollStreak_ = 0;
   bool servicing_ = false;
+  NoticeObserver noticeObserver_;
 
   std::unique_ptr<AudioSink> ownAudio_;
   AudioSink* audio_;

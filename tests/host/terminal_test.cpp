@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "tests/host/run_tovek.h"
 
 namespace tovek {
@@ -83,6 +85,35 @@ TEST(TovekRun, ADamagedDriverImageEndsInAMachineFaultWithItsAddress) {
   EXPECT_NE(test::Slurp(trace).find("\"type\":\"fault\",\"message\":\"invalid opcode at "),
             std::string::npos);
   std::filesystem::remove_all(dir);
+}
+
+TEST(TovekRun, WithoutAPlayableModuleTheDemoPlaysThroughInSilenceAndSaysWhy) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> module;  // nullopt: no file
+    std::string notice;
+  } cases[] = {
+      {"missing", std::nullopt, "(file not found)"},
+      {"damaged", std::string(5000, 'x'), "(not a module that can be played)"},
+  };
+  for (const Case& c : cases) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("tovek-no-module-" + std::to_string(getpid()) + c.what);
+    std::filesystem::create_directories(dir);
+    for (const auto& entry : std::filesystem::directory_iterator(TOVEK_DIST_DIR)) {
+      if (entry.path().filename() != "TOVEK.MOD")
+        std::filesystem::copy_file(entry.path(), dir / entry.path().filename());
+    }
+    if (c.module) std::ofstream(dir / "TOVEK.MOD", std::ios::binary) << *c.module;
+    auto run = RunTovek({"--headless", "--dir", dir.string()});
+    EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+    EXPECT_EQ(run.err,
+              "tovek: music module TOVEK.MOD not loaded " + c.notice + "; the music is silent\n")
+        << c.what;
+    // The credits: the demo went through to its end.
+    EXPECT_NE(run.out.find("\u2554"), std::string::npos) << c.what;
+    std::filesystem::remove_all(dir);
+  }
 }
 
 TEST(TovekRun, TheTimeLimitStopsARunThatGoesOnAndKeepsItsRecording) {
