@@ -22,7 +22,7 @@
 #include "host/terminal.h"
 #include "host/time_limit.h"
 #include "host/window.h"
-#include "machine/dos_error.h"
+#include "machine/dos.h"
 #include "machine/faults.h"
 #include "machine/machine.h"
 #include "machine/vga.h"
@@ -253,7 +253,7 @@ int TovekMain(int argc, char** argv) {
   if (result.programEnded && status < 0) {
     // The shell could not start the program: EXEC's DOS error, negated.
     std::fprintf(stderr, "tovek: cannot start %s: %s\n", o.program.c_str(),
-                 DosErrorText(uint16_t(-status)).c_str());
+                 machine.dos().execRefusal().c_str());
     status = kExitNotStarted;
   }
   std::vector<std::string> errors;

@@ -297,6 +297,7 @@ void Dos::ReadCall() {
     int64_t n = files_.Read(*file, buffer.data(), r.cx);
     if (n < 0) return Fail(dos_error::kAccessDenied);
     buffer.resize(size_t(n));
+    NoteRead(LinearAddress(r.ds, r.dx), uint32_t(n), file->name);
   }
   CopyToMachine(r.ds, r.dx, buffer.data(), buffer.size());
   r.ax = uint16_t(buffer.size());

@@ -34,6 +34,9 @@ class DosMemory {
   void SetOwner(uint16_t segment, uint16_t owner);
   void SetName(uint16_t segment, const char* name);
   uint16_t BlockSize(uint16_t segment) const;
+  // The block whose data holds `segment`: its header's segment and owner; false
+  // outside the chain, in the chain's headers, or with a damaged chain.
+  bool BlockHolding(uint16_t segment, uint16_t* mcb, uint16_t* owner) const;
   uint16_t topSegment() const { return top_; }
 
  private:

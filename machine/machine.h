@@ -73,6 +73,10 @@ class Machine {
 
   // --- for the CPU and the devices ---
 
+  // " in GUS.DRV", " in TOVEK.OVL": what a fault at `linear` happened in, as
+  // DOS knows it; empty when it knows nothing.
+  std::string NameOfPlace(uint32_t linear) const;
+
   // Every bus call: time passes, devices catch up, pending interrupts are taken.
   void BusCall();
   // A read that waits on something: `changed` says whether the value differs

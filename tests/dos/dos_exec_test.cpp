@@ -215,6 +215,9 @@ TEST_F(DosExec, AFaultInAChildLeavesTheMachineConsistent) {
     FAIL() << "no fault";
   } catch (const MachineFault& fault) {
     EXPECT_EQ(std::string(fault.what()).rfind("invalid opcode at ", 0), 0u) << fault.what();
+    // Named by the program whose memory the bytes lie in.
+    const std::string what = fault.what();
+    EXPECT_EQ(what.substr(what.size() - 11), " in BAD.EXE") << what;
   }
   EXPECT_EQ(machine.dos().CurrentPsp(), shell);
   EXPECT_EQ(machine.dos().conventionalMemory().LargestFree(), free);

@@ -375,16 +375,16 @@ TEST(MusicDriver, DamagedImageFaultsCleanly) {
     const char* what;
     std::vector<uint8_t> image;
     uint16_t function;
-    std::string fault;  // after "invalid opcode at SSSS:"
+    std::string fault;  // after "invalid opcode at SSSS:"; the image lies in the test's memory
   };
   std::vector<uint8_t> garbage = EntryTable(kGusDriverBase);
   garbage[12] = 0x90;  // slot 3 overwritten
   std::vector<uint8_t> unbound = EntryTable(kGusDriverBase);
   unbound[4 * 13 + 2] = 0x30;  // slot 13 names an id no driver has
   const Case cases[] = {
-      {"garbage in a slot", garbage, 3, "010C"},
-      {"unbound stub", unbound, 13, "0134 (unbound callback FE30)"},
-      {"empty image", {}, 1, "0104"},
+      {"garbage in a slot", garbage, 3, "010C in TEST.EXE"},
+      {"unbound stub", unbound, 13, "0134 (unbound callback FE30) in TEST.EXE"},
+      {"empty image", {}, 1, "0104 in TEST.EXE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
