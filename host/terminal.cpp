@@ -27,6 +27,11 @@ void Terminal::Attach(Machine& machine) {
     if (!modeSet_) std::fflush(out_);
     modeSet_ = true;
   });
+  machine.SetNoticeObserver([this](const std::string& text) {
+    std::fflush(out_);
+    std::fprintf(err_, "tovek: %s\n", text.c_str());
+    std::fflush(err_);
+  });
   machine.dos().SetExitObserver(
       [this](const std::string& program, uint8_t code, const std::string& lastLine) {
         NoteExit({program, code, lastLine});

@@ -22,6 +22,7 @@
 #include "host/terminal.h"
 #include "host/time_limit.h"
 #include "host/window.h"
+#include "machine/dos.h"
 #include "machine/faults.h"
 #include "machine/machine.h"
 #include "machine/vga.h"
@@ -62,23 +63,6 @@ MachineConfig ConfigFrom(const HostOptions& o, const std::string& dir, ClockKind
     config.environment.push_back(*entry);
   }
   return config;
-}
-
-std::string DosErrorText(int error) {
-  switch (error) {
-    case 2:
-      return "file not found in drive C:";
-    case 3:
-      return "path not found";
-    case 5:
-      return "access denied";
-    case 8:
-      return "not enough memory";
-    case 11:
-      return "not a program module";
-    default:
-      return "DOS error " + std::to_string(error);
-  }
 }
 
 // How the run ended.
@@ -269,7 +253,7 @@ int TovekMain(int argc, char** argv) {
   if (result.programEnded && status < 0) {
     // The shell could not start the program: EXEC's DOS error, negated.
     std::fprintf(stderr, "tovek: cannot start %s: %s\n", o.program.c_str(),
-                 DosErrorText(-status).c_str());
+                 machine.dos().execRefusal().c_str());
     status = kExitNotStarted;
   }
   std::vector<std::string> errors;
