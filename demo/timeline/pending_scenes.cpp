@@ -1,8 +1,6 @@
 // Scenes that are not playing yet: each looks at the keyboard once, as a scene's
 // first frame does, and returns, so the timeline around them runs as it will
 // with them in place (Esc included).
-#include "demo/fx/landscape_scene.h"
-#include "demo/fx/ripple_scene.h"
 #include "demo/poly/animated_object_scene.h"
 #include "demo/poly/flying_objects_scene.h"
 #include "demo/runtime/abort_key.h"
@@ -10,12 +8,6 @@
 namespace demo {
 
 void FlyingObjectsScene() {
-  PollAbortKey();
-}
-void LandscapeScene() {
-  PollAbortKey();
-}
-void RippleScene() {
   PollAbortKey();
 }
 void AnimatedObjectScene(const ImageBuffer&, AnimatedObjectRun) {

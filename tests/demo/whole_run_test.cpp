@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/host/run_tovek.h"
+#include "tools/mkdata/song.h"
 
 namespace tovek::test {
 namespace {
@@ -88,6 +89,84 @@ TEST(WholeRun, EscAtTheStartEndsTheOpeningAfterItsSlideInThenTheClosingPictureHo
   EXPECT_GE(demoEnd, musicStop);
   EXPECT_GE(shutdown, demoEnd);
   EXPECT_NE(whole.run.out.find("T  O  V  E  K"), std::string::npos) << whole.run.out;
+}
+
+// Seconds from MusicStart to a play position of the data build's song.
+double SongSeconds(int order, int row) {
+  int rows = row;
+  for (int o = 0; o < order; ++o) rows += mkdata::song::kOrderRows[o];
+  return rows * mkdata::song::kSpeed * 2.5 / mkdata::song::kTempo;
+}
+
+// The last play position the trace shows before a time.
+int PositionBefore(const std::vector<TraceEvent>& trace, double time) {
+  int position = -1;
+  for (const TraceEvent& e : trace) {
+    size_t at = e.line.find("\"position\":");
+    if (e.time < time && Has(e, "\"music\"") && at != std::string::npos)
+      position = std::stoi(e.line.substr(at + 11));
+  }
+  return position;
+}
+
+// Esc at `esc`: the scene running then fades out at once, one step per
+// refresh down to black after 51 steps (the first is the palette already
+// shown), and the closing picture's flash from white follows.
+void ExpectEscEndsTheSceneAndSkipsToTheClosingPicture(const WholeRun& whole, double esc) {
+  const std::string black = "\"" + std::string(1536, '0') + "\"";
+  std::string white;
+  for (int i = 0; i < 768; ++i) white += "3f";
+  white = "\"" + white + "\"";
+  double first = -1, blackAt = -1, whiteAt = -1;
+  int tables = 0;
+  for (const TraceEvent& e : whole.trace) {
+    if (e.time < esc || !Has(e, "\"dac\"")) continue;
+    if (first < 0) first = e.time;
+    if (blackAt < 0) {
+      ++tables;
+      if (Has(e, black)) blackAt = e.time;
+    } else if (whiteAt < 0) {
+      EXPECT_TRUE(Has(e, white)) << "the table after the black one is not the flash's";
+      whiteAt = e.time;
+    }
+  }
+  EXPECT_LT(first - esc, 0.1);
+  EXPECT_GT(tables, 40);
+  EXPECT_NEAR(blackAt - first, 49 / 70.086, 0.03);
+  EXPECT_GT(whiteAt, blackAt);
+  double musicStop = FirstTime(whole.trace, {"\"music\"", "\"function\":4"});
+  EXPECT_NEAR(musicStop - whiteAt, 16 / 70.086 + 12.0, 0.1);
+}
+
+TEST(WholeRun, EscDuringTheLandscapeEndsItsFlightAndSkipsTheRest) {
+  const double start = SongSeconds(0x0A, 0), end = SongSeconds(0x0F, 0x30);
+  WholeRun whole = RunDistribution({"--keys", "esc@" + std::to_string((start + end) / 2)});
+  ASSERT_EQ(whole.run.status, 0) << whole.run.err;
+  double musicStart = FirstTime(whole.trace, {"\"music\"", "\"function\":3"});
+  double esc = musicStart + (start + end) / 2;
+  // Flying: the music is past the landscape's start and short of its end.
+  int position = PositionBefore(whole.trace, esc);
+  EXPECT_GE(position, 0x0A00);
+  EXPECT_LT(position, 0x0F30);
+  ExpectEscEndsTheSceneAndSkipsToTheClosingPicture(whole, esc);
+}
+
+TEST(WholeRun, EscDuringTheRippleEndsItAndSkipsTheRest) {
+  // The landscape ends at 0F30h and fades in 0.73 s; the ripple then runs
+  // until 1200h or its 400 frames.
+  const double landscapeEnd = SongSeconds(0x0F, 0x30);
+  const double esc = landscapeEnd + 2.5;
+  ASSERT_LT(esc + 0.5, SongSeconds(0x12, 0));
+  WholeRun whole = RunDistribution({"--keys", "esc@" + std::to_string(esc)});
+  ASSERT_EQ(whole.run.status, 0) << whole.run.err;
+  double musicStart = FirstTime(whole.trace, {"\"music\"", "\"function\":3"});
+  // Before the Esc: the landscape's fade to black, then the water's palette.
+  const std::string black = "\"" + std::string(1536, '0') + "\"";
+  double blackAt = FirstTime(whole.trace, {"\"dac\"", black.c_str()});
+  EXPECT_GT(blackAt, musicStart + landscapeEnd);
+  EXPECT_LT(blackAt, musicStart + esc - 1);
+  EXPECT_GE(PositionBefore(whole.trace, musicStart + esc), 0x0F30);
+  ExpectEscEndsTheSceneAndSkipsToTheClosingPicture(whole, musicStart + esc);
 }
 
 TEST(WholeRun, TooLittleMemoryEndsTheDemoWithItsMessageAndTheLauncherWithItsScreen) {
