@@ -161,8 +161,13 @@ TEST(WholeRun, EscDuringTheRippleEndsItAndSkipsTheRest) {
   ASSERT_EQ(whole.run.status, 0) << whole.run.err;
   double musicStart = FirstTime(whole.trace, {"\"music\"", "\"function\":3"});
   // Before the Esc: the landscape's fade to black, then the water's palette.
+  // (Earlier scenes fade to black too: the first black table after the
+  // landscape's end is its own.)
   const std::string black = "\"" + std::string(1536, '0') + "\"";
-  double blackAt = FirstTime(whole.trace, {"\"dac\"", black.c_str()});
+  double blackAt = -1;
+  for (const TraceEvent& e : whole.trace)
+    if (blackAt < 0 && e.time > musicStart + landscapeEnd && Has(e, "\"dac\"") && Has(e, black))
+      blackAt = e.time;
   EXPECT_GT(blackAt, musicStart + landscapeEnd);
   EXPECT_LT(blackAt, musicStart + esc - 1);
   EXPECT_GE(PositionBefore(whole.trace, musicStart + esc), 0x0F30);
