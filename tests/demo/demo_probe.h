@@ -95,7 +95,9 @@ constexpr tovek::ProgramHeader kDemoHeader{0x840, 0x2000, 0, 0xFFFF};
 
 class DemoProbe {
  public:
-  explicit DemoProbe(tovek::MachineConfig config = {}) : machine_(Prepare(std::move(config))) {
+  // A frontend, when given, sees the refreshes (a time limit, for example).
+  explicit DemoProbe(tovek::MachineConfig config = {}, tovek::Frontend* frontend = nullptr)
+      : machine_(Prepare(std::move(config)), frontend) {
     machine_.dos().SetConsoleSink([this](uint8_t c) { console += char(c); });
   }
 

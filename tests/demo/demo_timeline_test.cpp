@@ -8,6 +8,7 @@
 #include "machine/frontend.h"
 #include "machine/vga.h"
 #include "tests/demo/demo_probe.h"
+#include "tests/demo/song_stand_in.h"
 
 namespace demo_test {
 namespace {
@@ -19,11 +20,6 @@ constexpr double kTorusSeconds = 600 / 60.0;
 // The animated-object runs end when the last of their 1284 and 1200 key-frames,
 // one per 60 Hz tick, has been drawn.
 constexpr double kAnimatedRuns = (1283 + 1199) / 60.0;
-
-struct DriverCall {
-  uint16_t function;
-  double seconds;
-};
 
 class DemoTimeline : public ::testing::Test {
  protected:
@@ -37,34 +33,16 @@ class DemoTimeline : public ::testing::Test {
     for (const auto& entry : fs::directory_iterator(fs::path(TOVEK_BINARY_DIR) / "data"))
       if (entry.path().extension() == ".dat" && entry.path().filename() != missing)
         fs::copy_file(entry.path(), fs::path(probe.folder().path()) / entry.path().filename());
-    tovek::Machine& machine = probe.machine();
     return probe.RunUntilExit([&] {
       probe.recorder().record = false;
-      dos::SetVector(0x63, dos::bus().MakeCallback(
-                               [&](tovek::Bus& bus) {
-                                 tovek::Registers& r = bus.regs();
-                                 // Above the return address: the pushed function.
-                                 uint16_t function = *reinterpret_cast<uint16_t*>(
-                                     bus.Linear(r.ss, uint16_t(r.sp + 6)));
-                                 double now = double(machine.Now()) / 1e9;
-                                 calls.push_back({function, now});
-                                 if (function == 3) musicStart = now;
-                                 double rows = (now - musicStart) / 0.12;
-                                 uint16_t position = uint16_t(int(rows) / 64 << 8 | int(rows) % 64);
-                                 // A caller that asks again and again waits: let the
-                                 // machine move on to its next event.
-                                 machine.Poll(position != lastPosition);
-                                 lastPosition = position;
-                                 r.ax = position;
-                               },
-                               tovek::CallbackReturn::kIret));
+      song.Install(probe.machine());
       demo::DemoProgram();
     });
   }
 
-  std::vector<DriverCall> calls;
-  double musicStart = 0;
-  uint16_t lastPosition = 0xFFFF;
+  SongStandIn song;
+  std::vector<DriverCall>& calls = song.calls;
+  double& musicStart = song.musicStart;
 };
 
 TEST_F(DemoTimeline, NormalRunWaitsForTheCueShowsTheSlidesAndHoldsTheEndPicture) {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,7 @@
 #include "machine/dos.h"
 #include "machine/faults.h"
 #include "machine/machine.h"
+#include "tests/dos/memory_chain.h"
 
 namespace tovek::fuzz {
 
@@ -93,27 +95,12 @@ class FuzzFolder {
   std::map<std::string, std::string> before_;
 };
 
-// Walks the memory control blocks from the first to the last: every header
-// signed 'M' or 'Z', every block inside conventional memory, the last one
-// ending at its top. Returns the paragraphs held by blocks that are not free.
+// The paragraphs that programs hold; a damaged chain is a broken check.
 inline uint32_t CheckMemoryChain(Machine& machine) {
-  DosMemory& chain = machine.dos().conventionalMemory();
-  const Memory& memory = machine.memory();
-  uint32_t mcb = DosMemory::kFirstBlock, held = 0;
-  for (int blocks = 0;; ++blocks) {
-    if (blocks > 0x10000) Broken("memory chain loops");
-    const char signature = char(memory.Byte(mcb * 16));
-    const uint16_t owner = memory.Word(mcb * 16 + 1);
-    const uint32_t end = mcb + 1 + memory.Word(mcb * 16 + 3);
-    if (signature != 'M' && signature != 'Z') Broken("memory chain: a header is damaged");
-    if (end > chain.topSegment()) Broken("memory chain: a block runs past the top");
-    if (owner != 0) held += end - mcb;
-    if (signature == 'Z') {
-      if (end != chain.topSegment()) Broken("memory chain ends below its top");
-      return held;
-    }
-    mcb = end;
-  }
+  std::string why;
+  std::optional<uint32_t> held = dos_test::HeldParagraphs(machine, &why);
+  if (!held) Broken("memory chain: " + why);
+  return *held;
 }
 
 // The header of the pieces run as a program: the demo's own (the stub area, a

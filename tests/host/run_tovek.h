@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,7 @@ namespace tovek::test {
 struct TovekRun {
   int status = -1;
   std::string out, err;
+  bool killedAtBound = false;
 };
 
 inline std::string Slurp(const std::string& path) {
@@ -31,9 +33,11 @@ inline std::string Slurp(const std::string& path) {
 
 // `env` entries ("NAME=value") are added to this process's environment. With
 // `interrupt`, that signal is sent as soon as the program has written something.
+// With `hostBoundSeconds`, a run still going after that long is killed and
+// reported with `killedAtBound`.
 inline TovekRun RunTovek(const std::vector<std::string>& args,
                          const std::vector<std::string>& env = {}, const std::string& cwd = "",
-                         int interrupt = 0) {
+                         int interrupt = 0, double hostBoundSeconds = 0) {
   auto dir = std::filesystem::temp_directory_path() /
              ("tovek-run-" + std::to_string(getpid()) + "-" + std::to_string(rand()));
   std::filesystem::create_directories(dir);
@@ -75,6 +79,18 @@ inline TovekRun RunTovek(const std::vector<std::string>& args,
         break;
       }
       usleep(5000);
+    }
+    if (!reaped && hostBoundSeconds > 0) {
+      const auto deadline =
+          std::chrono::steady_clock::now() + std::chrono::duration<double>(hostBoundSeconds);
+      while (!reaped && std::chrono::steady_clock::now() < deadline) {
+        reaped = waitpid(pid, &status, WNOHANG) == pid;
+        if (!reaped) usleep(10000);
+      }
+      if (!reaped) {
+        kill(pid, SIGKILL);
+        run.killedAtBound = true;
+      }
     }
     if (!reaped) waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
