@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
-# Builds tovek with its tests and runs them; `./test.sh --sanitize` runs the
-# suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds tovek with its tests and runs them; `./test.sh --sanitize` (CI) also
+# runs the sweeps (the fault matrix, the memory and Esc sweeps), the suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, a whole demo run under
+# both, and a short run of every fuzz target.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/setup-debian"
 jobs="$(nproc)"
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$here/build-test" -j"$jobs"
-ctest --test-dir "$here/build-test" -j"$jobs" --output-on-failure
+ctest --test-dir "$here/build-test" -j"$jobs" --output-on-failure -LE sweep
 if [ "${1:-}" = "--sanitize" ]; then
+  # Hundreds of whole runs, each bounded in machine and host time.
+  ctest --test-dir "$here/build-test" -j"$jobs" --output-on-failure -L sweep
   cmake -S "$here" -B "$here/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVEK_SANITIZE=ON -DTOVEK_BENCH=OFF >/dev/null
   cmake --build "$here/build-asan" -j"$jobs"
   # The window tests run SDL against a display, whose libraries keep memory for
   # the life of the process: they run without the leak check.
-  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$here/build-asan" -j"$jobs" --output-on-failure -E '^WindowTest\.'
+  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$here/build-asan" -j"$jobs" --output-on-failure -LE sweep -E '^WindowTest\.'
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$here/build-asan" -j"$jobs" --output-on-failure -R '^WindowTest\.'
+  # The whole demo as a user runs it, every scene, under both sanitizers: any
+  # report ends it with a status other than 0.
+  ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    "$here/build-asan/tovek" --headless --no-screen --time-limit 600
+  echo "whole demo run under ASan and UBSan: clean"
+  # Every fuzz target for a short time.
+  "$here/tests/fuzz/run" --seconds "${TOVEK_FUZZ_SECONDS:-30}" --parallel "$jobs"
 fi

@@ -4,7 +4,10 @@
 // current directory). Drive C: holds files, a folder and symbolic links that
 // lead out of it. Whatever the names, nothing outside drive C: changes; every
 // canonical name DOS gives is a "C:\" path of 8.3 components; and every name
-// resolves to a host path inside the folder.
+// resolves to a host path inside the folder. A named pipe among the files is
+// refused without blocking.
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "doslib/far_memory.h"
@@ -123,6 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::create_symlink("../outside", drive / "OUT");
   fs::create_symlink("../TOVEK.DAT", drive / "TOVEK.DAT");
   fs::create_symlink("../../outside/T13.DAT", drive / "SUB" / "UP.DAT");
+  // A named pipe: opened, it would block the host until a writer came.
+  mkfifo((drive / "PIPE.DAT").c_str(), 0600);
   input = data;
   inputSize = size;
   tovek::fuzz::PieceRun run(tovek::fuzz::ConfigOn(folder));

@@ -148,8 +148,8 @@ int MakeCalls() {
                                                                  : count;
         if (r.ax != n) tovek::fuzz::Broken("read count");
         const uint8_t* got = dos::bus().Linear(data, handleBuffer);
-        if (!std::equal(got, got + n, archive.begin() + (entry.offset + slot->position)))
-          tovek::fuzz::Broken("read bytes");
+        const auto* stored = reinterpret_cast<const uint8_t*>(archive.data()) + entry.offset;
+        if (!std::equal(got, got + n, stored + slot->position)) tovek::fuzz::Broken("read bytes");
         slot->position += n;
         break;
       }
