@@ -1,12 +1,20 @@
 // Conventional memory from 640 KB down to 64 KB in 8 KB steps, with 1 KB steps
 // wherever the end of the run changes between two of them; extended memory on
 // both sides of what the Sound Blaster mode needs. Every run ends in one of the
-// ways that lack of memory may end it, and in no other.
+// ways that lack of memory may end it, and in no other; and up to its message
+// the demo shows what a run with all the memory shows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "demo/timeline/demo_main.h"
+#include "host/time_limit.h"
+#include "machine/frontend.h"
+#include "tests/demo/demo_probe.h"
+#include "tests/demo/song_stand_in.h"
 #include "tests/sweeps/whole_runs.h"
 
 namespace tovek::sweep {
@@ -96,6 +104,73 @@ TEST(ExtendedMemorySweep, SoundBlasterModeStartsFrom489KB) {
     }
   }
 }
+
+// Every refresh of a run, as a hash of its picture and DAC table; refreshes in
+// text mode count as 0. A run that ends at its machine-time bound stops.
+class RefreshHashes final : public Frontend {
+ public:
+  void Refresh(const VideoFrame& frame) override {
+    uint64_t hash = 0;
+    if (frame.mode == VideoMode::kGraphics) {
+      auto bytes = [](const auto& a) {
+        return std::string_view(reinterpret_cast<const char*>(a.data()), a.size());
+      };
+      hash = std::hash<std::string_view>{}(bytes(frame.pixels)) * 31 +
+             std::hash<std::string_view>{}(bytes(frame.dac)) + 1;
+    }
+    hashes.push_back(hash);
+    limit_.Refresh(frame);
+  }
+  void ServiceHost(Keyboard& keyboard) override { limit_.ServiceHost(keyboard); }
+  std::vector<uint64_t> hashes;
+
+ private:
+  TimeLimit limit_{Nanos(kMachineBoundSeconds) * 1'000'000'000};
+};
+
+// The demo program alone on `kb` KB of conventional memory, with the data files
+// loose on C:.
+std::vector<uint64_t> DemoRefreshes(uint32_t kb, std::string* console) {
+  MachineConfig config;
+  config.memoryKb = kb;
+  RefreshHashes refreshes;
+  demo_test::DemoProbe probe(config, &refreshes);
+  const std::filesystem::path data = std::filesystem::path(TOVEK_BINARY_DIR) / "data";
+  for (const auto& entry : std::filesystem::directory_iterator(data))
+    if (entry.path().extension() == ".dat")
+      std::filesystem::copy_file(
+          entry.path(), std::filesystem::path(probe.folder().path()) / entry.path().filename());
+  demo_test::SongStandIn song;
+  probe.RunUntilExit([&] {
+    probe.recorder().record = false;
+    song.Install(probe.machine());
+    demo::DemoProgram();
+  });
+  *console = probe.console;
+  return refreshes.hashes;
+}
+
+// With too little memory the demo shows, up to its message, exactly what it
+// shows with all 640 KB: no picture drawn from memory it did not get.
+class MemoryPictures : public ::testing::TestWithParam<int> {};
+
+TEST_P(MemoryPictures, BeforeTheMessageEveryRefreshIsThatOfAFullRun) {
+  std::string console;
+  const std::vector<uint64_t> full = DemoRefreshes(640, &console);
+  ASSERT_EQ(console, "");
+  const std::vector<uint64_t> shown = DemoRefreshes(uint32_t(GetParam()), &console);
+  ASSERT_TRUE(console.empty() || console == "No hay memoria suficiente\r\n") << console;
+  for (size_t i = 0; i < shown.size() && i < full.size(); ++i) {
+    if (shown[i] == 0) continue;  // text mode: the message
+    ASSERT_EQ(shown[i], full[i]) << "refresh " << i << " differs from a full run's";
+  }
+  if (console.empty()) {
+    EXPECT_EQ(shown, full);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(From640To64, MemoryPictures, ::testing::ValuesIn(Steps()),
+                         [](const auto& param) { return std::to_string(param.param) + "KB"; });
 
 }  // namespace
 }  // namespace tovek::sweep
