@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds tovek with its tests and runs them; `./test.sh --sanitize` (CI) also
-# runs the sweeps (the fault matrix, the memory and Esc sweeps), the suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, a whole demo run under
-# both, and a short run of every fuzz target.
+# runs the suite again under AddressSanitizer and UndefinedBehaviorSanitizer
+# together with the sweeps (the fault matrix, the memory and Esc sweeps), a
+# whole demo run under both, and a short run of every fuzz target.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/setup-debian"
@@ -11,13 +11,13 @@ cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/n
 cmake --build "$here/build-test" -j"$jobs"
 ctest --test-dir "$here/build-test" -j"$jobs" --output-on-failure -LE sweep
 if [ "${1:-}" = "--sanitize" ]; then
-  # Hundreds of whole runs, each bounded in machine and host time.
-  ctest --test-dir "$here/build-test" -j"$jobs" --output-on-failure -L sweep
   cmake -S "$here" -B "$here/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVEK_SANITIZE=ON -DTOVEK_BENCH=OFF >/dev/null
   cmake --build "$here/build-asan" -j"$jobs"
-  # The window tests run SDL against a display, whose libraries keep memory for
-  # the life of the process: they run without the leak check.
-  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$here/build-asan" -j"$jobs" --output-on-failure -LE sweep -E '^WindowTest\.'
+  # The suite with the sweeps (hundreds of whole runs on damaged files, less
+  # memory and Esc at any time, each bounded in machine and host time). The
+  # window tests run SDL against a display, whose libraries keep memory for the
+  # life of the process: they run without the leak check.
+  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$here/build-asan" -j"$jobs" --output-on-failure -E '^WindowTest\.'
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$here/build-asan" -j"$jobs" --output-on-failure -R '^WindowTest\.'
   # The whole demo as a user runs it, every scene, under both sanitizers: any
   # report ends it with a status other than 0.
