@@ -1,7 +1,6 @@
 // Scenes that are not playing yet: each looks at the keyboard once, as a scene's
 // first frame does, and returns, so the timeline around them runs as it will
 // with them in place (Esc included).
-#include "demo/fx/opening_scene.h"
 #include "demo/poly/animated_object_scene.h"
 #include "demo/poly/flying_objects_scene.h"
 #include "demo/runtime/abort_key.h"
@@ -9,9 +8,6 @@
 
 namespace demo {
 
-void OpeningScene() {
-  PollAbortKey();
-}
 void FlyingObjectsScene() {
   PollAbortKey();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,12 @@ bool Has(const TraceEvent& e, const std::string& text) {
   return e.line.find(text) != std::string::npos;
 }
 
-// The time of the first event containing every one of the texts; -1 when none.
-double FirstTime(const std::vector<TraceEvent>& trace, std::initializer_list<const char*> texts) {
+// The time of the first event (from `after` on) containing every one of the
+// texts; -1 when none.
+double FirstTime(const std::vector<TraceEvent>& trace, std::initializer_list<const char*> texts,
+                 double after = 0) {
   for (const TraceEvent& e : trace) {
+    if (e.time < after) continue;
     bool all = true;
     for (const char* t : texts) all = all && Has(e, t);
     if (all) return e.time;
@@ -56,7 +60,7 @@ WholeRun RunDistribution(std::vector<std::string> options) {
   return whole;
 }
 
-TEST(WholeRun, EscAtTheStartSkipsToTheClosingPictureHeldTwelveSeconds) {
+TEST(WholeRun, EscAtTheStartEndsTheOpeningAfterItsSlideInThenTheClosingPictureHolds) {
   WholeRun whole = RunDistribution({"--keys", "esc@0"});
   ASSERT_EQ(whole.run.status, 0) << whole.run.err;
 
@@ -64,9 +68,12 @@ TEST(WholeRun, EscAtTheStartSkipsToTheClosingPictureHeldTwelveSeconds) {
   double musicStop = FirstTime(whole.trace, {"\"music\"", "\"function\":4"});
   ASSERT_GT(demoStart, 0);
   ASSERT_GT(musicStop, demoStart);
-  // Only the closing picture's flash from white stands between the start-up and
-  // the 12 s hold: no interlude, no slide, no music wait.
-  EXPECT_NEAR(musicStop - demoStart, 12.0 + 16 / 70.086, 0.1);
+  // The opening's slide-in is not cut: the panel's and the picture's tables,
+  // 200 frames, then the Esc ends it before its first effect frame and its
+  // fade-out (a wait and 51 tables) follows. Then only the closing picture's
+  // flash from white stands before the 12 s hold: no interlude, no slide, no
+  // music wait.
+  EXPECT_NEAR(musicStop - demoStart, (2 + 200 + 1 + 51 + 16) / 70.086 + 12.0, 0.1);
 
   std::string white;
   for (int i = 0; i < 768; ++i) white += "3f";
@@ -158,8 +165,8 @@ TEST(WholeRun, EscDuringTheRippleEndsItAndSkipsTheRest) {
   double musicStart = FirstTime(whole.trace, {"\"music\"", "\"function\":3"});
   // Before the Esc: the landscape's fade to black, then the water's palette.
   const std::string black = "\"" + std::string(1536, '0') + "\"";
-  double blackAt = FirstTime(whole.trace, {"\"dac\"", black.c_str()});
-  EXPECT_GT(blackAt, musicStart + landscapeEnd);
+  double blackAt = FirstTime(whole.trace, {"\"dac\"", black.c_str()}, musicStart + landscapeEnd);
+  EXPECT_GT(blackAt, 0);
   EXPECT_LT(blackAt, musicStart + esc - 1);
   EXPECT_GE(PositionBefore(whole.trace, musicStart + esc), 0x0F30);
   ExpectEscEndsTheSceneAndSkipsToTheClosingPicture(whole, musicStart + esc);
@@ -174,6 +181,32 @@ TEST(WholeRun, TooLittleMemoryEndsTheDemoWithItsMessageAndTheLauncherWithItsScre
   // credits then replace it, and the host names the failed program.
   EXPECT_NE(whole.run.err.find("No hay memoria suficiente"), std::string::npos) << whole.run.err;
   EXPECT_NE(whole.run.out.find("T  O  V  E  K"), std::string::npos) << whole.run.out;
+}
+
+TEST(WholeRun, ADamagedOpeningPictureEndsTheDemoWithItsMessageAndTheLauncherWithItsScreen) {
+  namespace fs = std::filesystem;
+  for (const char* name : {"t13.dat", "t14.dat"}) {
+    SCOPED_TRACE(name);
+    fs::path dir = fs::temp_directory_path() /
+                   ("tovek-damaged-" + std::string(name) + "-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (const auto& entry : fs::directory_iterator(TOVEK_DIST_DIR))
+      fs::copy_file(entry.path(), dir / entry.path().filename());
+    // The archive holds the data files as they are: the picture's header, found
+    // there, now says 4 bits per pixel.
+    std::string archive = Slurp((dir / "TOVEK.DAT").string());
+    std::string picture = Slurp((fs::path(TOVEK_BINARY_DIR) / "data" / name).string());
+    size_t at = archive.find(picture);
+    ASSERT_NE(at, std::string::npos);
+    archive[at + 3] = 4;
+    std::ofstream(dir / "TOVEK.DAT", std::ios::binary) << archive;
+
+    TovekRun run = RunTovek({"--headless", "--dir", dir.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("Fichero no encontrado"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("T  O  V  E  K"), std::string::npos) << run.out;
+    fs::remove_all(dir);
+  }
 }
 
 }  // namespace

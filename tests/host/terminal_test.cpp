@@ -39,6 +39,10 @@ TEST(TovekRun, ExitStatuses) {
            {{"--dir", dist, "--program", "PATTERN.EXE", "--", "exit=3"}, 3, ""},
            {{"--dir", dist, "--program", "PATTERN.EXE", "--", "exit=255"}, 255, ""},
            {{"--dir", dist, "--program", "NOSUCH.EXE"}, 127, "tovek: cannot start NOSUCH.EXE"},
+           // Drawing on the screen without bus cycles would run unmetered and untimed.
+           {{"--dir", dist, "--program", "PATTERN.EXE", "--", "hostptr"},
+            70,
+            "tovek: machine fault: host pointer into video memory at A000:0000"},
            {{"--dir", dist, "--cpu", "8088"}, 2, "tovek: --cpu must be"},
            {{"--dir", "/nonexistent/dist"}, 2, "tovek: /nonexistent/dist is not a folder"},
            {{"--dir", dist, "--trace", "/nonexistent/t.json"}, 2, "tovek: cannot write the trace"},
