@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "demo/fx/height_map.h"
@@ -15,6 +14,7 @@
 #include "demo/gfx/trig_tables.h"
 #include "doslib/far_memory.h"
 #include "doslib/interrupts.h"
+#include "tests/demo/damaged_pictures.h"
 #include "tests/demo/demo_probe.h"
 
 namespace demo_test {
@@ -359,26 +359,10 @@ TEST_F(LandscapeSceneRun, EscEndsItAfterTheFrameInProgress) {
 }
 
 TEST_F(LandscapeSceneRun, MissingOrDamagedPaletteFileEndsWithItsMessage) {
-  std::string picture;
-  {
-    std::ifstream in(data_ / "t17.dat", std::ios::binary);
-    picture.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  std::string threePlanes = picture;
-  threePlanes[65] = 3;
-  struct Case {
-    const char* what;
-    bool present;
-    std::string file;
-  };
-  const Case cases[] = {{"missing", false, ""},
-                        {"cut inside the header", true, picture.substr(0, 64)},
-                        {"palette cut", true, picture.substr(0, picture.size() - 1)},
-                        {"three planes", true, threePlanes}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const DamagedPicture& d : DamagedVersionsOf(data_ / "t17.dat")) {
+    SCOPED_TRACE(d.what);
     DemoProbe probe;
-    EXPECT_EQ(Run(probe, c.present ? &c.file : nullptr, c.present), 255);
+    EXPECT_EQ(Run(probe, d.file ? &*d.file : nullptr, d.file.has_value()), 255);
     EXPECT_EQ(probe.console, "Fichero no encontrado\r\n");
   }
 }

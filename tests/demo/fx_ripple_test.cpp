@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "demo/fx/ripple_render.h"
@@ -13,6 +12,7 @@
 #include "demo/runtime/fatal_error.h"
 #include "doslib/far_memory.h"
 #include "doslib/interrupts.h"
+#include "tests/demo/damaged_pictures.h"
 #include "tests/demo/demo_probe.h"
 
 namespace demo_test {
@@ -327,26 +327,10 @@ TEST_F(RippleSceneRun, EscStopsItBeforeTheMusicIsAsked) {
 }
 
 TEST_F(RippleSceneRun, MissingOrDamagedPictureEndsWithItsMessage) {
-  std::string picture;
-  {
-    std::ifstream in(source_, std::ios::binary);
-    picture.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  struct Case {
-    const char* what;
-    bool present;
-    std::string file;
-  };
-  std::string fourBits = picture;
-  fourBits[3] = 4;
-  const Case cases[] = {{"missing", false, ""},
-                        {"cut inside the header", true, picture.substr(0, 100)},
-                        {"palette cut", true, picture.substr(0, picture.size() - 300)},
-                        {"four bits per pixel", true, fourBits}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const DamagedPicture& d : DamagedVersionsOf(source_)) {
+    SCOPED_TRACE(d.what);
     DemoProbe probe;
-    EXPECT_EQ(Run(probe, c.present ? &c.file : nullptr, c.present), 255);
+    EXPECT_EQ(Run(probe, d.file ? &*d.file : nullptr, d.file.has_value()), 255);
     EXPECT_EQ(probe.console, "Fichero no encontrado\r\n");
   }
 }
