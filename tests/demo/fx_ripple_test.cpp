@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "demo/fx/ripple_render.h"
@@ -11,14 +10,12 @@
 #include "demo/gfx/shared_images.h"
 #include "demo/runtime/fatal_error.h"
 #include "doslib/far_memory.h"
-#include "doslib/interrupts.h"
-#include "tests/demo/damaged_pictures.h"
 #include "tests/demo/demo_probe.h"
+#include "tests/demo/effect_scene_run.h"
 
 namespace demo_test {
 namespace {
 
-namespace fs = std::filesystem;
 using demo::RingEntry;
 
 TEST(DemoRipple, ApproxSqrtIsThreeNewtonStepsFrom64) {
@@ -256,44 +253,10 @@ TEST(DemoRipple, PresentDoubledWritesEachCellAsTwoByTwoPixels) {
   });
 }
 
-// The scene on its own: the data build's t15.dat (or a replacement) on C:, a
-// frame buffer, and a gateway on INT 63h that answers MusicPosition from a
-// list, the last entry again and again.
-class RippleSceneRun : public ::testing::Test {
+class RippleSceneRun : public EffectSceneRun {
  protected:
-  void SetUp() override {
-    source_ = fs::path(TOVEK_BINARY_DIR) / "data" / "t15.dat";
-    if (!fs::exists(source_)) GTEST_SKIP() << "no data build";
-  }
-
-  int Run(DemoProbe& probe, const std::string* replacement = nullptr, bool present = true) {
-    if (present && !replacement)
-      fs::copy_file(source_, fs::path(probe.folder().path()) / "t15.dat");
-    if (replacement) probe.folder().Write("t15.dat", *replacement);
-    return probe.RunUntilExit([&] {
-      dos::SetVector(0x63, dos::bus().MakeCallback(
-                               [&](tovek::Bus& bus) {
-                                 ++positionCalls;
-                                 size_t at = std::min(positionCalls, positions.size()) - 1;
-                                 bus.regs().ax = positions[at];
-                               },
-                               tovek::CallbackReturn::kIret));
-      demo::SetGraphicsMode();
-      demo::MarkEmpty(demo::FrameBuffer);
-      demo::AllocImagePixels(demo::FrameBuffer, 320, 200);
-      demo::SetDrawSurface(demo::FrameBuffer.pixels);
-      uint32_t freeBefore = dos::FarMaxAvail();
-      demo::RippleScene();
-      EXPECT_EQ(dos::FarMaxAvail(), freeBefore);
-      dacTables = 0;
-      for (const PortWrite& w : probe.recorder().outs) dacTables += w.port == 0x3C8 && w.value == 0;
-    });
-  }
-
-  fs::path source_;
-  std::vector<uint16_t> positions{0};
-  size_t positionCalls = 0;
-  int dacTables = 0;
+  RippleSceneRun() : EffectSceneRun("t15.dat", false) {}
+  void Scene() override { demo::RippleScene(); }
 };
 
 TEST_F(RippleSceneRun, StopsAfter400FramesThenFades) {
@@ -327,12 +290,7 @@ TEST_F(RippleSceneRun, EscStopsItBeforeTheMusicIsAsked) {
 }
 
 TEST_F(RippleSceneRun, MissingOrDamagedPictureEndsWithItsMessage) {
-  for (const DamagedPicture& d : DamagedVersionsOf(source_)) {
-    SCOPED_TRACE(d.what);
-    DemoProbe probe;
-    EXPECT_EQ(Run(probe, d.file ? &*d.file : nullptr, d.file.has_value()), 255);
-    EXPECT_EQ(probe.console, "Fichero no encontrado\r\n");
-  }
+  ExpectDamagedPicturesEndTheProgram();
 }
 
 }  // namespace
