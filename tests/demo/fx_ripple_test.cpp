@@ -9,6 +9,7 @@
 #include "demo/gfx/screen.h"
 #include "demo/gfx/shared_images.h"
 #include "demo/runtime/fatal_error.h"
+#include "demo/runtime/frame_timer.h"
 #include "doslib/far_memory.h"
 #include "tests/demo/demo_probe.h"
 #include "tests/demo/effect_scene_run.h"
@@ -256,7 +257,12 @@ TEST(DemoRipple, PresentDoubledWritesEachCellAsTwoByTwoPixels) {
 class RippleSceneRun : public EffectSceneRun {
  protected:
   RippleSceneRun() : EffectSceneRun("t15.dat", false) {}
-  void Scene() override { demo::RippleScene(); }
+  void Scene() override {
+    demo::TickCount = ticks;
+    demo::RippleScene();
+  }
+  // The frame timer's count when the scene starts.
+  uint32_t ticks = 0;
 };
 
 TEST_F(RippleSceneRun, StopsAfter400FramesThenFades) {
@@ -287,6 +293,22 @@ TEST_F(RippleSceneRun, EscStopsItBeforeTheMusicIsAsked) {
   EXPECT_EQ(Run(probe), 0);
   EXPECT_EQ(positionCalls, 0u);
   EXPECT_EQ(dacTables, 51);  // the fade still runs
+}
+
+TEST_F(RippleSceneRun, DropsFallWhereTheTimerCountSends) {
+  // Two frames each, seeded from the count's low 16 bits: the same count gives
+  // the same picture, another count another drop place.
+  auto lastFrame = [&](uint32_t count) {
+    ticks = count;
+    positions = {0, 0, 0x1200};
+    positionCalls = 0;
+    DemoProbe probe;
+    EXPECT_EQ(Run(probe), 0);
+    return std::vector<uint8_t>(Screen(probe), Screen(probe) + 64000);
+  };
+  std::vector<uint8_t> first = lastFrame(0x12345);
+  EXPECT_EQ(lastFrame(0x2345), first);
+  EXPECT_NE(lastFrame(0x2346), first);
 }
 
 TEST_F(RippleSceneRun, MissingOrDamagedPictureEndsWithItsMessage) {
