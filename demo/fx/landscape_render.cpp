@@ -17,9 +17,11 @@ int32_t* ColumnEntries(FarPtr block) {
   return reinterpret_cast<int32_t*>(dos::HostPtr(block));
 }
 
-// Screen column 160 + 360 t / (2k + 1), in 1/128 pixel, for t = -k; each next
-// sample lies 46080 / (2k + 1) further right.
+// A sample t steps to the side in depth row k lands on screen column
+// 160 + 360 t / (2k + 1), walked in 1/128 pixel (46080 = 360 x 128); a height
+// difference e there spans 32 e / (2k + 1) rows.
 constexpr int32_t kLateralScale = 360;
+constexpr uint32_t kLateralStep = 46080;
 constexpr int32_t kHeightScale = 32;
 
 }  // namespace
@@ -87,7 +89,7 @@ void DrawLandscape(const Landscape& land, FarPtr pixels, int16_t x, int16_t y, u
   for (int16_t k = 0; k < kDepthRows; ++k) {
     const int16_t d = int16_t(2 * k + 1);
     int32_t xPos = ((-kLateralScale * k) / d + 160) * 128;
-    const uint16_t xStep = uint16_t(46080u / uint16_t(d));
+    const uint16_t xStep = uint16_t(kLateralStep / uint16_t(d));
     for (int16_t t = int16_t(-k); t <= k; ++t) {
       const int16_t u = int16_t(k * s - t * c);
       const int16_t v = int16_t(k * c + t * s);
