@@ -234,16 +234,6 @@ TEST(PolyFlatObject, FacesOnScreenAndTowardsTheViewer) {
   }
 }
 
-struct FrameFixture {
-  GuardedSurface surface;
-  FrameFixture(uint16_t depthEntries = 100) {
-    LoadTestTrigTables();
-    demo::ShadeCount = 16;
-    demo::AllocDepthList(depthEntries);
-  }
-  ~FrameFixture() { demo::FreeDepthList(); }
-};
-
 // The square's two triangles have one normal, so both show the lit colour of
 // face 0 (16 + 16) although face 1's base colour is 33; lifting one corner
 // gives face 1 a normal, and so a colour, of its own.
