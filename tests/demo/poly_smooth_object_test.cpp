@@ -161,6 +161,30 @@ TEST(PolySmoothObject, AnEdgeFromShade0To128RunsThroughTheRamp) {
   });
 }
 
+// Painter's order: the nearer of two overlapping faces is painted last,
+// whichever comes first in the mesh.
+TEST(PolySmoothObject, TheNearerFaceIsPaintedOverTheFarther) {
+  DemoProbe probe;
+  probe.Run([&] {
+    FrameFixture frame(10, 31);
+    for (bool nearFirst : {false, true}) {
+      SCOPED_TRACE(nearFirst);
+      SmoothModel far = Triangle(0, 0, 256, 32), near = Triangle(5, 0, 256, 96);
+      SmoothModel both = nearFirst ? near : far;
+      const SmoothModel& second = nearFirst ? far : near;
+      both.vertices.insert(both.vertices.end(), second.vertices.begin(), second.vertices.end());
+      both.faces.push_back({4, 6, 5, second.faces[0][3]});
+      frame.surface.Clear(0);
+      SmoothObject object;
+      Build(object, both);
+      demo::SetObjectPose(object, 0, 0, 0, 0, 1000);
+      demo::RenderSmoothObject(object);
+      EXPECT_EQ(frame.surface.At(5, 5), 96 + 31);
+      demo::SmoothObjectDestroy(object);
+    }
+  });
+}
+
 TEST(PolySmoothObject, MoreEnteredFacesThanTheDepthListHoldsIsAnInternalError) {
   for (uint16_t capacity : {uint16_t(1), uint16_t(0)}) {
     SCOPED_TRACE(capacity);
