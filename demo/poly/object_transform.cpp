@@ -81,9 +81,13 @@ bool FaceOnScreen(const FaceCorner (&p)[4]) {
   return column && row;
 }
 
+// Only the low 16 bits of each product count, so 16-bit differences suffice.
 FacingProducts FaceTurn(const FaceCorner& p0, const FaceCorner& p1, const FaceCorner& p2) {
-  return {int16_t((p0.column - p1.column) * (p2.row - p1.row)),
-          int16_t((p0.row - p1.row) * (p2.column - p1.column))};
+  auto product = [](int a0, int a1, int b0, int b1) {
+    return int16_t(int32_t(int16_t(a0 - a1)) * int16_t(b0 - b1));
+  };
+  return {product(p0.column, p1.column, p2.row, p1.row),
+          product(p0.row, p1.row, p2.column, p1.column)};
 }
 
 }  // namespace demo

@@ -225,6 +225,7 @@ TEST(PolyFlatObject, FacesOnScreenAndTowardsTheViewer) {
       {"one column and another row", {{-5, 10}, {140, -200}, {-60, -20}}, true, true},
       {"turned away", {{0, 0}, {0, 300}, {300, 300}}, true, false},
       {"-40000 wraps to 25536", {{0, -200}, {0, 0}, {200, 0}}, true, true},
+      {"differences past 16 bits", {{0, 30000}, {-30000, -30000}, {30000, 0}}, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
