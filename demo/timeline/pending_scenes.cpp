@@ -3,23 +3,15 @@
 // with them in place (Esc included).
 #include "demo/fx/landscape_scene.h"
 #include "demo/fx/ripple_scene.h"
-#include "demo/poly/animated_object_scene.h"
-#include "demo/poly/flying_objects_scene.h"
 #include "demo/runtime/abort_key.h"
 #include "demo/texobj/torus_scene.h"
 
 namespace demo {
 
-void FlyingObjectsScene() {
-  PollAbortKey();
-}
 void LandscapeScene() {
   PollAbortKey();
 }
 void RippleScene() {
-  PollAbortKey();
-}
-void AnimatedObjectScene(const ImageBuffer&, AnimatedObjectRun) {
   PollAbortKey();
 }
 void TorusScene(const ImageBuffer&) {
