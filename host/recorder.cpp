@@ -177,10 +177,11 @@ bool Recorder::Finish(Nanos end, std::string& error) {
     error = wavError;
   }
   if (useFfmpeg_) {
-    if (!encoder_.Finish() && ok) {
-      ok = false;
-      error = "ffmpeg could not encode the video";
-    }
+    const bool encoded = encoder_.Finish();
+    // Frames that could not be written mean that it ended while they went to it.
+    if ((!encoded || failed_) && error.empty())
+      error = "ffmpeg ended with " + encoder_.ending() + " before the video was encoded";
+    if (!encoded) ok = false;
     if (ok) {
       std::vector<std::string> mux = {ffmpeg_,
                                       "-nostdin",
@@ -208,7 +209,7 @@ bool Recorder::Finish(Nanos end, std::string& error) {
       std::string muxError;
       if (!RunToCompletion(mux, muxError)) {
         ok = false;
-        error = "ffmpeg could not write " + path_;
+        error = "ffmpeg could not write " + path_ + ": " + muxError;
       }
     }
   } else if (y4m_) {

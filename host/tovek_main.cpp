@@ -127,6 +127,11 @@ int TovekMain(int argc, char** argv) {
       std::fprintf(stderr, "tovek: no display; recording the run to %s\n", recordPath.c_str());
     }
   }
+  // Every output's place is checked before a run that may be long.
+  if (std::string problem = CheckOutputFolders(o, recordPath); !problem.empty()) {
+    std::fprintf(stderr, "tovek: %s\n", problem.c_str());
+    return kExitUsage;
+  }
   if (!font && (useWindow || !recordPath.empty() || !o.screenshots.empty())) {
     std::fprintf(stderr, "tovek: text will show as blocks: %s\n", fontError.c_str());
   }
@@ -160,7 +165,7 @@ int TovekMain(int argc, char** argv) {
     std::string error, notice;
     if (!recorder->Open(error, notice)) {
       std::fprintf(stderr, "tovek: %s\n", error.c_str());
-      return 1;
+      return kExitUsage;
     }
     if (!notice.empty()) std::fprintf(stderr, "tovek: %s\n", notice.c_str());
     recorder->set_progress(isatty(2));
@@ -171,7 +176,7 @@ int TovekMain(int argc, char** argv) {
     std::string error;
     if (!audioFile.Open(o.recordAudioPath, AudioCapture::kRate, AudioCapture::kChannels, error)) {
       std::fprintf(stderr, "tovek: %s\n", error.c_str());
-      return 1;
+      return kExitUsage;
     }
     if (recorder) {
       recorder->audio().AddOutput(&audioFile);
@@ -257,7 +262,10 @@ int TovekMain(int argc, char** argv) {
     status = kExitNotStarted;
   }
   std::vector<std::string> errors;
-  screenshots.Finish(errors);
+  screenshots.Finish(machine.Now(), errors);
+  if (std::string error; !machine.trace().Close(error)) {
+    errors.push_back("the trace " + o.tracePath + " could not be written: " + error);
+  }
   if (recorder) {
     std::string error;
     if (!recorder->Finish(machine.Now(), error)) errors.push_back(error);

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/host/run_tovek.h"
 
@@ -85,6 +86,36 @@ TEST_F(RecorderTest, UnwritableOutputFailsBeforeTheRunAndLeavesNothing) {
     EXPECT_NE(error.find("missing/run"), std::string::npos) << error;
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 0);
+}
+
+TEST_F(RecorderTest, AnEncoderThatDiesIsNamedWithHowItEnded) {
+  // SIGPIPE is what a write to the dead encoder raises; tovek ignores it.
+  auto previous = signal(SIGPIPE, SIG_IGN);
+  struct Case {
+    const char* script;
+    std::string error;
+  } cases[] = {
+      {"exit 3", "ffmpeg ended with exit status 3 before the video was encoded"},
+      {"kill -9 $$", "ffmpeg ended with signal 9 (Killed) before the video was encoded"},
+  };
+  for (const Case& c : cases) {
+    const std::string fake = At("ffmpeg");
+    std::ofstream(fake) << "#!/bin/sh\n" << c.script << "\n";
+    std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+    Recorder recorder(At("run.mkv"), nullptr, fake);
+    std::string error, notice;
+    ASSERT_TRUE(recorder.Open(error, notice)) << error;
+    VideoFrame frame;
+    for (int n = 0; n < 70; ++n) {
+      frame.time = n * 14'268'128;
+      recorder.Refresh(frame);
+    }
+    EXPECT_FALSE(recorder.Finish(70 * 14'268'128, error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_FALSE(std::filesystem::exists(At("run.mkv")));
+    std::filesystem::remove(fake);
+  }
+  signal(SIGPIPE, previous);
 }
 
 TEST_F(RecorderTest, RecordingLastsAsLongAsTheVirtualRunAndHasSound) {

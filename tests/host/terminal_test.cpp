@@ -44,7 +44,30 @@ TEST(TovekRun, ExitStatuses) {
            {{"--dir", dist, "--program", "NOSUCH.EXE"}, 127, "tovek: cannot start NOSUCH.EXE"},
            {{"--dir", dist, "--cpu", "8088"}, 2, "tovek: --cpu must be"},
            {{"--dir", "/nonexistent/dist"}, 2, "tovek: /nonexistent/dist is not a folder"},
-           {{"--dir", dist, "--trace", "/nonexistent/t.json"}, 2, "tovek: cannot write the trace"},
+           // Every output is checked before the run, and fails alike.
+           {{"--dir", dist, "--trace", "/nonexistent/t.json"},
+            2,
+            "tovek: --trace /nonexistent/t.json: there is no folder /nonexistent\n"},
+           {{"--dir", dist, "--trace", "/tmp"}, 2, "tovek: cannot write the trace /tmp\n"},
+           {{"--dir", dist, "--record", "/nonexistent/r.y4m"},
+            2,
+            "tovek: --record /nonexistent/r.y4m: there is no folder /nonexistent\n"},
+           {{"--dir", dist, "--record-audio", "/nonexistent/a.wav"},
+            2,
+            "tovek: --record-audio /nonexistent/a.wav: there is no folder /nonexistent\n"},
+           {{"--dir", dist, "--screenshot", "1=/nonexistent/a.png"},
+            2,
+            "tovek: --screenshot /nonexistent/a.png: there is no folder /nonexistent\n"},
+           {{"--dir", dist, "--screenshot", "1=/tmp/a.jpg"},
+            2,
+            "tovek: --screenshot \"1=/tmp/a.jpg\": expected SECONDS=FILE.png\n"},
+           // Found only once written to: after the run, and not passed over.
+           {{"--dir", dist, "--trace", "/dev/full", "--program", "PATTERN.EXE"},
+            1,
+            "tovek: the trace /dev/full could not be written: No space left on device\n"},
+           {{"--dir", dist, "--screenshot", "100=/tmp/tovek-late.png", "--program", "PATTERN.EXE"},
+            1,
+            "tovek: /tmp/tovek-late.png: not taken, the run ended at "},
        }) {
     std::vector<std::string> args = {"--headless"};
     args.insert(args.end(), c.args.begin(), c.args.end());
