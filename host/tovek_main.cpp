@@ -15,6 +15,7 @@
 #include "host/console_font.h"
 #include "host/frontend_chain.h"
 #include "host/host_options.h"
+#include "host/progress_line.h"
 #include "host/recorder.h"
 #include "host/screenshots.h"
 #include "host/sdl_audio_sink.h"
@@ -80,6 +81,7 @@ RunResult RunMachine(Machine& machine, const HostOptions& o) {
   } catch (const MachineFault& fault) {
     machine.trace().Write(machine.Now(), "fault", {{"message", std::string(fault.what())}});
     std::fflush(stdout);
+    EndProgressLine();
     std::fprintf(stderr, "tovek: machine fault: %s\n", fault.what());
     result.status = kExitFault;
   } catch (const PowerOff& off) {
@@ -87,6 +89,7 @@ RunResult RunMachine(Machine& machine, const HostOptions& o) {
     result.poweredOff = true;
   } catch (const std::exception& e) {
     std::fflush(stdout);
+    EndProgressLine();
     std::fprintf(stderr, "tovek: machine fault: %s\n", e.what());
     result.status = kExitFault;
   }
@@ -231,6 +234,17 @@ int TovekMain(int argc, char** argv) {
   } else {
     result = RunMachine(machine, o);
   }
+  // Nothing half-made stays behind.
+  auto abandonOutputs = [&] {
+    if (recorder) recorder->Abandon();
+    if (audioFile.isOpen()) {
+      std::string ignored;
+      audioFile.Close(ignored);
+      std::remove(o.recordAudioPath.c_str());
+    }
+  };
+  // The progress line ends before the messages and the screen of the end.
+  if (recorder) recorder->EndProgress(machine.Now());
   if (result.poweredOff && result.status == TimeLimit::kExitStatus) {
     // What was made up to the limit is kept.
     std::fflush(stdout);
@@ -240,12 +254,7 @@ int TovekMain(int argc, char** argv) {
   }
   if (result.poweredOff) {
     // Closed or interrupted: nothing half-made stays behind.
-    if (recorder) recorder->Abandon();
-    if (audioFile.isOpen()) {
-      std::string ignored;
-      audioFile.Close(ignored);
-      std::remove(o.recordAudioPath.c_str());
-    }
+    abandonOutputs();
     return result.status;
   }
 
@@ -259,7 +268,9 @@ int TovekMain(int argc, char** argv) {
     // The shell could not start the program: EXEC's DOS error, negated.
     std::fprintf(stderr, "tovek: cannot start %s: %s\n", o.program.c_str(),
                  machine.dos().execRefusal().c_str());
-    status = kExitNotStarted;
+    // Nothing ran: there is nothing to record or to take a picture of.
+    abandonOutputs();
+    return kExitNotStarted;
   }
   std::vector<std::string> errors;
   screenshots.Finish(machine.Now(), errors);

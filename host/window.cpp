@@ -7,6 +7,7 @@
 
 #include "host/cp437.h"
 #include "host/png_file.h"
+#include "host/quiet_stderr.h"
 #include "host/screenshots.h"
 #include "machine/faults.h"
 #include "machine/keyboard.h"
@@ -52,6 +53,7 @@ SDL_Rect Letterbox(int width, int height) {
 }  // namespace
 
 bool DisplayAvailable() {
+  QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   bool usable = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);

@@ -158,12 +158,40 @@ TEST_F(RecorderTest, AnInterruptedRunLeavesNoHalfWrittenFiles) {
   }
 }
 
+TEST_F(RecorderTest, OnATerminalTheProgressLineEndsBeforeTheFinalScreen) {
+  if (access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "script is not installed";
+  // script(1) gives tovek a terminal for both of its outputs, as a user has.
+  std::string command = "/usr/bin/script -qec \"" + std::string(TOVEK_BINARY_DIR) +
+                        "/tovek --dir " + test::TestDist() + " --program PATTERN.EXE --record " +
+                        At("run.y4m") + " -- text frames=700\" /dev/null";
+  std::string out;
+  if (std::FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  size_t progress = out.rfind("x real time");
+  ASSERT_NE(progress, std::string::npos) << out;
+  EXPECT_EQ(out.substr(progress + 11, 2), "\r\n") << out;
+  EXPECT_NE(out.find("PATTERN OK", progress), std::string::npos) << out;
+}
+
+TEST_F(RecorderTest, AProgramThatCannotStartLeavesNoRecording) {
+  auto run = test::RunTovek({"--dir", test::TestDist(), "--program", "NOSUCH.EXE", "--record",
+                             At("run.y4m"), "--record-audio", At("music.wav")});
+  EXPECT_EQ(run.status, 127);
+  EXPECT_EQ(run.err, "tovek: cannot start NOSUCH.EXE: file not found\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 0);
+}
+
 TEST_F(RecorderTest, NoDisplayMeansARecordingToTovekMp4) {
   if (access(kFfmpegPath, X_OK) != 0) GTEST_SKIP() << "ffmpeg is not installed";
-  auto run = test::RunTovek({"--dir", test::TestDist(), "--program", "PATTERN.EXE"},
-                            {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, dir_.string());
+  auto run = test::RunTovek(
+      {"--dir", test::TestDist(), "--program", "PATTERN.EXE"},
+      {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR="}, dir_.string());
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("no display; recording the run to tovek.mp4"), std::string::npos);
+  // One line about the display; the probe's own complaints stay quiet.
+  EXPECT_EQ(run.err, "tovek: no display; recording the run to tovek.mp4\n");
   EXPECT_TRUE(std::filesystem::exists(dir_ / "tovek.mp4"));
 }
 
