@@ -193,7 +193,7 @@ TEST(PolyFlatObject, ProjectionAtAnglesZero) {
 
 // The box's last column and row are exclusive: a vertex on column 319 or row
 // 199 already counts as needing clipping.
-TEST(PolyFlatObject, ScreenBoxDecidesClipping) {
+TEST(PolyFlatObject, ProjectionBoxDecidesClipping) {
   struct Case {
     int16_t row, column;
     bool clipping;
@@ -202,7 +202,7 @@ TEST(PolyFlatObject, ScreenBoxDecidesClipping) {
                         {199, 0, true},    {-1, 160, true},   {100, -1, true},  {0, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.row << ", " << c.column);
-    demo::ScreenBox box;
+    demo::ProjectionBox box;
     box.Widen(100, 160);
     box.Widen(c.row, c.column);
     EXPECT_EQ(box.NeedsClipping(), c.clipping);
