@@ -304,6 +304,26 @@ TEST(PolyFlatObject, LightFromTheViewer) {
   });
 }
 
+// A vertex on column 319 makes the object need clipping, but a face whose
+// corners all lie on the screen still takes the fast fill, which draws its
+// one-pixel top row (the clipped fill would skip it).
+TEST(PolyFlatObject, TheFastFillServesEveryFaceWhollyOnTheScreen) {
+  DemoProbe probe;
+  probe.Run([&] {
+    FrameFixture frame;
+    FlatObject object;
+    // Corners (60, 319), (100, 269), (100, 319) at centre column 319.
+    Build(object, {{{0, 0, 10}, {10, 0, 0}, {0, 0, 0}}, {{1, 2, 3, 16}}});
+    demo::SetObjectPose(object, 319, 100, 0, 0, 6400);
+    demo::RenderFlatObject(object);
+    EXPECT_EQ(object.needsClipping, 1);
+    EXPECT_EQ(object.endColumn, 320);
+    EXPECT_EQ(frame.surface.Row(60), (GuardedSurface::RowPaint{319, 319, 1}));
+    EXPECT_EQ(frame.surface.Row(100), (GuardedSurface::RowPaint{269, 319, 51}));
+    demo::FlatObjectDestroy(object);
+  });
+}
+
 TEST(PolyFlatObject, BackAndEdgeOnFacesAreNotDrawn) {
   struct Case {
     const char* name;
