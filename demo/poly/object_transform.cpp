@@ -59,14 +59,14 @@ int32_t RotatedNormalDepth(const ObjectRotation& r, int16_t nx, int16_t ny, int1
   return Sub(Sub(Mul(nx, r.m3) >> 8, Mul(ny, r.m4) >> 8), Mul(nz, r.s2));
 }
 
-void ScreenBox::Widen(int16_t row, int16_t column) {
+void ProjectionBox::Widen(int16_t row, int16_t column) {
   if (row >= endRow) endRow = int16_t(row + 1);
   if (row < minRow) minRow = row;
   if (column >= endColumn) endColumn = int16_t(column + 1);
   if (column < minColumn) minColumn = column;
 }
 
-bool ScreenBox::NeedsClipping() const {
+bool ProjectionBox::NeedsClipping() const {
   return uint16_t(endColumn) >= 320 || uint16_t(endRow) >= 200 || uint16_t(minColumn) >= 320 ||
          uint16_t(minRow) >= 200;
 }

@@ -193,7 +193,7 @@ TEST(PolyFlatObject, ProjectionAtAnglesZero) {
 
 // The box's last column and row are exclusive: a vertex on column 319 or row
 // 199 already counts as needing clipping.
-TEST(PolyFlatObject, ScreenBoxDecidesClipping) {
+TEST(PolyFlatObject, ProjectionBoxDecidesClipping) {
   struct Case {
     int16_t row, column;
     bool clipping;
@@ -202,7 +202,7 @@ TEST(PolyFlatObject, ScreenBoxDecidesClipping) {
                         {199, 0, true},    {-1, 160, true},   {100, -1, true},  {0, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.row << ", " << c.column);
-    demo::ScreenBox box;
+    demo::ProjectionBox box;
     box.Widen(100, 160);
     box.Widen(c.row, c.column);
     EXPECT_EQ(box.NeedsClipping(), c.clipping);
@@ -300,6 +300,26 @@ TEST(PolyFlatObject, LightFromTheViewer) {
       EXPECT_EQ(face.colour, c.colour);
     }
     EXPECT_EQ(frame.surface.PaintedPixels(), 0);
+    demo::FlatObjectDestroy(object);
+  });
+}
+
+// A vertex on column 319 makes the object need clipping, but a face whose
+// corners all lie on the screen still takes the fast fill, which draws its
+// one-pixel top row (the clipped fill would skip it).
+TEST(PolyFlatObject, TheFastFillServesEveryFaceWhollyOnTheScreen) {
+  DemoProbe probe;
+  probe.Run([&] {
+    FrameFixture frame;
+    FlatObject object;
+    // Corners (60, 319), (100, 269), (100, 319) at centre column 319.
+    Build(object, {{{0, 0, 10}, {10, 0, 0}, {0, 0, 0}}, {{1, 2, 3, 16}}});
+    demo::SetObjectPose(object, 319, 100, 0, 0, 6400);
+    demo::RenderFlatObject(object);
+    EXPECT_EQ(object.needsClipping, 1);
+    EXPECT_EQ(object.endColumn, 320);
+    EXPECT_EQ(frame.surface.Row(60), (GuardedSurface::RowPaint{319, 319, 1}));
+    EXPECT_EQ(frame.surface.Row(100), (GuardedSurface::RowPaint{269, 319, 51}));
     demo::FlatObjectDestroy(object);
   });
 }
