@@ -1,6 +1,6 @@
 // The DepthList: one process-wide array of (depth key, face number) entries that
 // the polygon renderers fill per frame and sort farthest first. Its owner sizes
-// it for the largest face count drawn while it exists; the renderers never check.
+// it for the largest face count drawn while it exists.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,11 @@ extern uint16_t DepthListCapacity;
 void AllocDepthList(uint16_t capacity);
 // Releases the list if one is allocated.
 void FreeDepthList();
+
+// Entry k of the list for the frame being built. The renderers call it for
+// every face they enter; k at or past the capacity (or no list at all) is more
+// faces than the owner planned for and ends the program with "Error interno".
+void PutDepthEntry(int16_t k, int16_t key, int16_t face);
 
 void ResetDepthList();
 

@@ -15,6 +15,7 @@
 #include "demo/poly/animated_object_scene.h"
 #include "demo/poly/depth_list.h"
 #include "demo/poly/flying_objects_scene.h"
+#include "demo/poly/poly_state.h"
 #include "demo/runtime/abort_key.h"
 #include "demo/runtime/fatal_error.h"
 #include "demo/runtime/frame_timer.h"
@@ -112,7 +113,7 @@ void ResetProgramState() {
   ResetScreenState();
   ResetPaletteState();
   ResetTrigTables();
-  ResetDepthList();
+  ResetPolygonEngine();
   ResetAbortKey();
   ResetFrameTimer();
   ResetRandom();

@@ -14,6 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The animated-object runs end when the last of their 1284 and 1200 key-frames,
+// one per 60 Hz tick, has been drawn.
+constexpr double kAnimatedRuns = (1283 + 1199) / 60.0;
+
 struct DriverCall {
   uint16_t function;
   double seconds;
@@ -74,12 +78,13 @@ TEST_F(DemoTimeline, NormalRunWaitsForTheCueShowsTheSlidesAndHoldsTheEndPicture)
   for (const DriverCall& c : calls)
     if (c.function == 13) cue = c.seconds;
   EXPECT_NEAR(cue - musicStart, 19 * 7.68, 0.13);
-  // After the cue: the first fade-out, the title in and out, the slides (0.23 s
-  // flash, 2.85 s hold, 0.24 s fade each) and the end picture's 0.23 s flash and
-  // 12 s hold.
+  // After the cue: the two animated-object runs, the first one's fade-out, the
+  // title in and out, the slides (0.23 s flash, 2.85 s hold, 0.24 s fade each)
+  // and the end picture's 0.23 s flash and 12 s hold.
   double afterCue = calls.back().seconds - cue;
-  EXPECT_NEAR(afterCue, 3 * 65 / 70.086 + 6 * (16 + 17) / 70.086 + 6 * 2.85 + 16 / 70.086 + 12,
-              0.5);
+  EXPECT_NEAR(
+      afterCue,
+      kAnimatedRuns + 3 * 65 / 70.086 + 6 * (16 + 17) / 70.086 + 6 * 2.85 + 16 / 70.086 + 12, 0.5);
   EXPECT_EQ(probe.machine().vga().mode(), tovek::VideoMode::kGraphics);
   EXPECT_EQ(probe.modeSets, std::vector<uint8_t>{0x13});
 }
@@ -107,7 +112,7 @@ TEST_F(DemoTimeline, MissingFourthSlideEndsAfterThreeSlides) {
   for (const DriverCall& c : calls)
     if (c.function == 13) cue = c.seconds;
   double end = double(probe.machine().Now()) / 1e9;
-  EXPECT_NEAR(end - cue, 3 * 65 / 70.086 + 3 * ((16 + 17) / 70.086 + 2.85), 0.4);
+  EXPECT_NEAR(end - cue, kAnimatedRuns + 3 * 65 / 70.086 + 3 * ((16 + 17) / 70.086 + 2.85), 0.4);
 }
 
 TEST_F(DemoTimeline, TooLittleMemoryForTheFrameBuffer) {
