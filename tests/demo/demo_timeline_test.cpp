@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "demo/timeline/demo_main.h"
+#include "doslib/far_memory.h"
 #include "doslib/interrupts.h"
 #include "machine/frontend.h"
 #include "machine/vga.h"
@@ -55,12 +56,16 @@ class DemoTimeline : public ::testing::Test {
                                  r.ax = position;
                                },
                                tovek::CallbackReturn::kIret));
+      freeAtStart = dos::FarMaxAvail();
       demo::DemoProgram();
+      freeAtEnd = dos::FarMaxAvail();
     });
   }
 
   std::vector<DriverCall> calls;
   double musicStart = 0;
+  // DOS memory around the program: a scene that keeps a block shows here.
+  uint32_t freeAtStart = 0, freeAtEnd = 0;
   uint16_t lastPosition = 0xFFFF;
 };
 
@@ -86,6 +91,22 @@ TEST_F(DemoTimeline, NormalRunWaitsForTheCueShowsTheSlidesAndHoldsTheEndPicture)
       3 * 65 / 70.086 + kTorusSeconds + 6 * (16 + 17) / 70.086 + 6 * 2.85 + 16 / 70.086 + 12, 0.5);
   EXPECT_EQ(probe.machine().vga().mode(), tovek::VideoMode::kGraphics);
   EXPECT_EQ(probe.modeSets, std::vector<uint8_t>{0x13});
+  EXPECT_EQ(freeAtEnd, freeAtStart);
+}
+
+TEST_F(DemoTimeline, EscDuringTheTorusReleasesItsMemoryAndTheEndingFollows) {
+  // The torus flies from the cue at 145.92 s plus three fades of 65 frames.
+  const double esc = 19 * 7.68 + 3 * 65 / 70.086 + 4.0;
+  tovek::MachineConfig config;
+  config.keys.push_back({tovek::Nanos(esc * 1e9), 27});
+  DemoProbe probe(config);
+  EXPECT_EQ(RunDemo(probe), 0);
+  EXPECT_EQ(probe.console, "");
+  EXPECT_EQ(freeAtEnd, freeAtStart) << "no block of the scene left";
+  // No slide: after the current frame the closing picture's flash and hold.
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().function, 4);
+  EXPECT_NEAR(calls.back().seconds - esc, 16 / 70.086 + 12, 0.1);
 }
 
 TEST_F(DemoTimeline, MissingTrigTableEndsBeforeTheGraphicsMode) {
