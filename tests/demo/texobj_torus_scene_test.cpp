@@ -70,6 +70,7 @@ class TorusSceneRun : public ::testing::Test {
       start = probe.machine().Now();
       demo::TorusScene(demo::SharedPicture);
       end = probe.machine().Now();
+      for (const StringOp& op : probe.recorder().ops) presentedRows += op.dst.seg == 0xA000;
       freeAfter = dos::FarMaxAvail();
       shadesAfter = demo::ShadeTable;
       for (int i = 0; i < 64000; ++i) lit += dos::bus().ReadByte(0xA000, uint16_t(i)) != 0;
@@ -87,6 +88,8 @@ class TorusSceneRun : public ::testing::Test {
   tovek::Nanos start = 0, end = 0;
   const uint8_t* shadesAfter = nullptr;
   int lit = 0;
+  // Rows copied to video memory during the scene: 200 per frame presented.
+  int presentedRows = 0;
   uint8_t dac[768] = {};
 };
 
@@ -112,6 +115,9 @@ TEST_F(TorusSceneRun, TheFlightLastsSixHundredTicks) {
   EXPECT_EQ(demo::AbortRequested, 0);
   // Entry 599 is due 599 / 60 s after the start and drawn then.
   EXPECT_NEAR(double(end - start) / 1e9, 599 / 60.0, 0.06);
+  // Drawing costs the machine nothing but the presenting copy, which fits in a
+  // tick: every entry is shown, 60 frames per second.
+  EXPECT_EQ(presentedRows, 600 * 200);
   EXPECT_EQ(freeAfter, freeBefore);
   EXPECT_EQ(lit, 0) << "the torus has flown off the right edge";
 }
