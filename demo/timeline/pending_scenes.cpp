@@ -4,8 +4,6 @@
 #include "demo/fx/landscape_scene.h"
 #include "demo/fx/opening_scene.h"
 #include "demo/fx/ripple_scene.h"
-#include "demo/poly/animated_object_scene.h"
-#include "demo/poly/flying_objects_scene.h"
 #include "demo/runtime/abort_key.h"
 
 namespace demo {
@@ -13,16 +11,10 @@ namespace demo {
 void OpeningScene() {
   PollAbortKey();
 }
-void FlyingObjectsScene() {
-  PollAbortKey();
-}
 void LandscapeScene() {
   PollAbortKey();
 }
 void RippleScene() {
-  PollAbortKey();
-}
-void AnimatedObjectScene(const ImageBuffer&, AnimatedObjectRun) {
   PollAbortKey();
 }
 

@@ -15,7 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The torus flies for 600 ticks of the 60 Hz timer.
+// The animated-object runs end when the last of their 1284 and 1200 key-frames,
+// one per 60 Hz tick, has been drawn.
+constexpr double kFirstAnimatedRun = 1283 / 60.0;
+constexpr double kAnimatedRuns = (1283 + 1199) / 60.0;
+// The torus flies for 600 ticks.
 constexpr double kTorusSeconds = 600 / 60.0;
 
 struct DriverCall {
@@ -82,21 +86,23 @@ TEST_F(DemoTimeline, NormalRunWaitsForTheCueShowsTheSlidesAndHoldsTheEndPicture)
   for (const DriverCall& c : calls)
     if (c.function == 13) cue = c.seconds;
   EXPECT_NEAR(cue - musicStart, 19 * 7.68, 0.13);
-  // After the cue: the first fade-out, the title in and out, the torus's 600
-  // ticks, the slides (0.23 s flash, 2.85 s hold, 0.24 s fade each) and the end
-  // picture's 0.23 s flash and 12 s hold.
+  // After the cue: the two animated-object runs, the first one's fade-out, the
+  // title in and out, the torus's flight, the slides (0.23 s flash, 2.85 s hold,
+  // 0.24 s fade each) and the end picture's 0.23 s flash and 12 s hold.
   double afterCue = calls.back().seconds - cue;
-  EXPECT_NEAR(
-      afterCue,
-      3 * 65 / 70.086 + kTorusSeconds + 6 * (16 + 17) / 70.086 + 6 * 2.85 + 16 / 70.086 + 12, 0.5);
+  EXPECT_NEAR(afterCue,
+              kAnimatedRuns + 3 * 65 / 70.086 + kTorusSeconds + 6 * (16 + 17) / 70.086 + 6 * 2.85 +
+                  16 / 70.086 + 12,
+              0.5);
   EXPECT_EQ(probe.machine().vga().mode(), tovek::VideoMode::kGraphics);
   EXPECT_EQ(probe.modeSets, std::vector<uint8_t>{0x13});
   EXPECT_EQ(freeAtEnd, freeAtStart);
 }
 
 TEST_F(DemoTimeline, EscDuringTheTorusReleasesItsMemoryAndTheEndingFollows) {
-  // The torus flies from the cue at 145.92 s plus three fades of 65 frames.
-  const double esc = 19 * 7.68 + 3 * 65 / 70.086 + 4.0;
+  // The torus flies from the cue at 145.92 s, the first animated run and three
+  // fades of 65 frames on.
+  const double esc = 19 * 7.68 + kFirstAnimatedRun + 3 * 65 / 70.086 + 4.0;
   tovek::MachineConfig config;
   config.keys.push_back({tovek::Nanos(esc * 1e9), 27});
   DemoProbe probe(config);
@@ -132,7 +138,9 @@ TEST_F(DemoTimeline, MissingFourthSlideEndsAfterThreeSlides) {
   for (const DriverCall& c : calls)
     if (c.function == 13) cue = c.seconds;
   double end = double(probe.machine().Now()) / 1e9;
-  EXPECT_NEAR(end - cue, 3 * 65 / 70.086 + kTorusSeconds + 3 * ((16 + 17) / 70.086 + 2.85), 0.4);
+  EXPECT_NEAR(end - cue,
+              kAnimatedRuns + 3 * 65 / 70.086 + kTorusSeconds + 3 * ((16 + 17) / 70.086 + 2.85),
+              0.4);
 }
 
 TEST_F(DemoTimeline, TooLittleMemoryForTheFrameBuffer) {

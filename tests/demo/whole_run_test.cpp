@@ -97,6 +97,61 @@ TEST(WholeRun, TooLittleMemoryEndsTheDemoWithItsMessageAndTheLauncherWithItsScre
   EXPECT_NE(whole.run.out.find("T  O  V  E  K"), std::string::npos) << whole.run.out;
 }
 
+// Esc in a polygon scene: the scene ends after the frame it is drawing (the
+// flying-objects scene still shows each mesh left for one frame), the rest of
+// its timeline entry runs, then the ending: the closing picture's flash from
+// white and its 12 s hold, with no other scene in between.
+TEST(WholeRun, EscInAPolygonSceneEndsItWithTheRestOfItsEntryThenTheEnding) {
+  struct Case {
+    const char* what;
+    const char* keys;
+    double esc;
+    int fadeTables;     // tables between Esc and the closing flash
+    double fadeWithin;  // seconds from Esc to the first of them
+  };
+  const Case cases[] = {
+      // The second mesh flies from about 0.56 s to 1.04 s; three meshes are still
+      // read and shown before the picture fades out.
+      {"second flying mesh", "esc@0.8", 0.8, 63, 0.25},
+      // The first run goes from 65.9 s to 87.3 s and is followed by its fade-out.
+      {"first animated run", "esc@75", 75, 63, 0.05},
+      // The second run, from 100.1 s to 120.1 s (after the torus), has no fade
+      // of its own.
+      {"second animated run", "esc@110", 110, 0, 0.05},
+  };
+  std::string white, black;
+  for (int i = 0; i < 768; ++i) {
+    white += "3f";
+    black += "00";
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WholeRun whole = RunDistribution({"--keys", c.keys});
+    ASSERT_EQ(whole.run.status, 0) << whole.run.err;
+    EXPECT_GT(FirstTime(whole.trace, {"\"exit\"", "TOVEK.OVL", "\"code\":0"}), 0);
+    std::vector<const TraceEvent*> tables;
+    double flash = -1;
+    for (const TraceEvent& e : whole.trace) {
+      if (!Has(e, "\"dac\"") || e.time < c.esc) continue;
+      if (Has(e, "\"" + white + "\"")) {
+        flash = e.time;
+        break;
+      }
+      tables.push_back(&e);
+    }
+    ASSERT_GT(flash, 0) << "the closing picture flashes in";
+    EXPECT_EQ(int(tables.size()), c.fadeTables);
+    const double fadeStart = tables.empty() ? flash : tables.front()->time;
+    EXPECT_LT(fadeStart - c.esc, c.fadeWithin);
+    if (!tables.empty()) {
+      EXPECT_TRUE(Has(*tables.back(), "\"" + black + "\"")) << "the fade ends in black";
+      EXPECT_NEAR(flash - fadeStart, 65 / 70.086, 0.05);
+    }
+    double musicStop = FirstTime(whole.trace, {"\"music\"", "\"function\":4"});
+    EXPECT_NEAR(musicStop - flash, 12.0 + 16 / 70.086, 0.1);
+  }
+}
+
 // The DAC table (6-bit values, as the trace writes them) of a PCX file's palette.
 std::string DacOfPicture(const std::string& path) {
   const std::string file = Slurp(path);

@@ -147,7 +147,7 @@ ReadSmooth ReadSmoothFile(const Bytes& file) {
   return mesh;
 }
 
-TEST(SmoothMeshWriter, RoundTripsWithNormalsOfLength256InTheMirroredFrame) {
+TEST(SmoothMeshWriter, RoundTripsWithTheirNormalsInTheMirroredFrame) {
   SmoothMesh mesh;
   mesh.positions = {{10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
   mesh.normals = {{1, 0, 0}, {0, 2, 0}, {0.6, 0, 0.8}};
@@ -158,9 +158,9 @@ TEST(SmoothMeshWriter, RoundTripsWithNormalsOfLength256InTheMirroredFrame) {
   EXPECT_EQ(read.size, file.size());
   EXPECT_EQ(read.vertices, 3);
   EXPECT_EQ(read.faces, 1);
-  EXPECT_EQ(read.records[0], (std::array<int, 6>{10, 0, 0, -256, 0, 0}));
-  EXPECT_EQ(read.records[1], (std::array<int, 6>{0, 10, 0, 0, 256, 0}));
-  EXPECT_EQ(read.records[2], (std::array<int, 6>{0, 0, 10, -154, 0, 205}));
+  EXPECT_EQ(read.records[0], (std::array<int, 6>{10, 0, 0, -254, 0, 0}));
+  EXPECT_EQ(read.records[1], (std::array<int, 6>{0, 10, 0, 0, 254, 0}));
+  EXPECT_EQ(read.records[2], (std::array<int, 6>{0, 0, 10, -152, 0, 203}));
   EXPECT_EQ(read.face_records[0], (std::array<int, 4>{7, 0, 1, 2}));
 }
 
@@ -254,7 +254,7 @@ TEST(Meshes, SmoothObjectsFitTheirSceneAndTheirNormalsFollowTheSurface) {
     std::vector<std::array<int, 3>> slots{{0, 0, 0}};
     for (const auto& r : mesh.records) {
       radius = std::max(radius, std::hypot(r[0], r[1], r[2]));
-      EXPECT_NEAR(std::hypot(r[3], r[4], r[5]), 256, 1.5);
+      EXPECT_NEAR(std::hypot(r[3], r[4], r[5]), kNormalLength, 1.5);
       slots.push_back({-r[0], r[1], r[2]});
     }
     EXPECT_GT(radius, 0.75 * e.radius);
@@ -273,6 +273,38 @@ TEST(Meshes, SmoothObjectsFitTheirSceneAndTheirNormalsFollowTheSurface) {
       ExpectFacesPointOutward(slots, corners, outward);
     }
     EXPECT_EQ(colours, std::set<int>(e.colours.begin(), e.colours.end()));
+  }
+}
+
+// The animated-object scenes light a vertex of face colour b with b + shade,
+// shade = |u| from the rotated normal as the demo computes it; the ramp of each
+// base holds ShadeCount + 1 entries, so no pose may give more than ShadeCount.
+TEST(Meshes, SmoothShadesStayWithinTheirRampAtEveryPose) {
+  const Bytes& trig = DataFile("t18.dat");
+  auto entry = [&](size_t i) {
+    return static_cast<int32_t>(static_cast<int16_t>(trig.at(2 * i) | trig.at(2 * i + 1) << 8));
+  };
+  std::vector<int32_t> cosine(512), sine(512);
+  for (size_t a = 0; a < 512; ++a) {
+    cosine[a] = entry(a);
+    sine[a] = entry(512 + a);
+  }
+  const std::pair<const char*, int32_t> meshes[] = {{"t12.dat", 31}, {"t20.dat", 128}};
+  for (auto [name, shade_count] : meshes) {
+    SCOPED_TRACE(name);
+    const ReadSmooth mesh = ReadSmoothFile(DataFile(name));
+    int32_t brightest = 0;
+    for (size_t a1 = 0; a1 < 512; ++a1) {
+      for (size_t a2 = 0; a2 < 512; ++a2) {
+        const int32_t s2 = sine[a2], m3 = sine[a1] * cosine[a2], m4 = cosine[a1] * cosine[a2];
+        for (const auto& r : mesh.records) {
+          const int32_t depth = ((r[3] * m3) >> 8) - ((r[4] * m4) >> 8) - r[5] * s2;
+          const int32_t u = shade_count == 128 ? -(depth >> 9) : (-(depth >> 8) * shade_count) >> 8;
+          brightest = std::max(brightest, std::abs(u));
+        }
+      }
+    }
+    EXPECT_EQ(brightest, shade_count);
   }
 }
 

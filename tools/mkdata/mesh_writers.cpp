@@ -92,9 +92,9 @@ Bytes WriteSmoothMesh(const SmoothMesh& mesh) {
     PutU16LE(out, Coordinate(p.x));
     PutU16LE(out, Coordinate(p.y));
     PutU16LE(out, Coordinate(p.z));
-    PutU16LE(out, Coordinate(-256.0 * n.x));
-    PutU16LE(out, Coordinate(256.0 * n.y));
-    PutU16LE(out, Coordinate(256.0 * n.z));
+    PutU16LE(out, Coordinate(-kNormalLength * n.x));
+    PutU16LE(out, Coordinate(kNormalLength * n.y));
+    PutU16LE(out, Coordinate(kNormalLength * n.z));
   }
   for (size_t j = 0; j < mesh.faces.size(); ++j) {
     PutU16LE(out, mesh.colours[j]);

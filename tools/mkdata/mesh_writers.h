@@ -19,8 +19,14 @@ constexpr int kMaxSmoothVertexSlots = 2977;  // vertices + the reader's spare sl
 // coordinates beyond 16 bits.
 Bytes WriteAscMeshes(const std::vector<FlatMesh>& meshes);
 
-// Normals are written with length 256 and x negated, so that they match the
-// mirrored positions the reader stores. Throws std::invalid_argument for too
+// The length of the written normals. The demo lights a vertex from its normal
+// with three products floored and a trig table whose entries run a little past
+// unit length, so a normal of exactly 256 reaches one shade past the top of its
+// ramp at some poses; this length keeps the brightest shade at ShadeCount.
+constexpr double kNormalLength = 254;
+
+// Normals are written with length kNormalLength and x negated, so that they
+// match the mirrored positions the reader stores. Throws std::invalid_argument for too
 // many vertices, corners outside the mesh, or coordinates beyond 16 bits.
 Bytes WriteSmoothMesh(const SmoothMesh& mesh);
 
