@@ -49,6 +49,9 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args);
 // "esc@12.5,x@3": characters typed at clock seconds.
 std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& text);
 std::string HostUsage();
+// The folder of every file the options write (trace, recording, audio,
+// screenshots) exists and can be written in: empty, or what is wrong.
+std::string CheckOutputFolders(const HostOptions& options, const std::string& recordPath);
 
 // The DOS environment variable that announces the sound card ("NAME=value"),
 // or nothing for no card. A value set in the host's environment wins.

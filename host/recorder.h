@@ -39,6 +39,9 @@ class Recorder final : public Frontend {
   const std::string& path() const { return path_; }
   uint64_t frames() const { return frames_; }
   void set_progress(bool on) { progress_ = on; }
+  // Shows the progress at the run's end and ends its line, before anything
+  // else of the run's end is printed.
+  void EndProgress(Nanos end);
 
  private:
   void WriteY4mFrame(const RgbImage& image);

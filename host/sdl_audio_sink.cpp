@@ -1,39 +1,20 @@
 #include "host/sdl_audio_sink.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+
+#include "host/quiet_stderr.h"
 
 namespace tovek {
 namespace {
 
-// alsa-lib reports a missing device with a screen of messages on standard
-// error; they say nothing the user can act on, so they go nowhere while the
-// device is being opened.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = dup(2);
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, 2);
-    if (null >= 0) close(null);
-  }
-  ~QuietStderr() {
-    if (saved_ >= 0) {
-      dup2(saved_, 2);
-      close(saved_);
-    }
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
+Nanos HostNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 }  // namespace
 
@@ -59,6 +40,9 @@ bool SdlAudioSink::OpenDevice(AudioSource* source) {
   deviceRate_ = want.freq;
   deviceChannels_ = want.channels;
   chunkFrames_ = have.samples;
+  std::lock_guard lock(timingLock_);
+  timing_ = AudioDeviceTiming(deviceRate_, chunkFrames_);
+  timing_.Reset(HostNow());
   return true;
 }
 
@@ -78,10 +62,8 @@ void SdlAudioSink::Attach(AudioSource* source) {
                     source->channels() == deviceChannels_;
   if (!sameFormat) CloseDevice();
   {
-    std::lock_guard lock(timing_);
-    rendered_ = 0;
-    lastHeard_ = 0;
-    chunkTime_ = std::chrono::steady_clock::now();
+    std::lock_guard lock(timingLock_);
+    timing_.Reset(HostNow());
   }
   if (!source) {
     if (device_ != 0) {
@@ -110,27 +92,43 @@ void SdlAudioSink::Callback(void* self, Uint8* stream, int bytes) {
     return;
   }
   sink->source_->Render(reinterpret_cast<int16_t*>(stream), frames);
-  std::lock_guard lock(sink->timing_);
-  sink->rendered_ += int64_t(frames);
-  sink->chunkTime_ = std::chrono::steady_clock::now();
+  std::lock_guard lock(sink->timingLock_);
+  sink->timing_.Taken(int64_t(frames), HostNow());
+}
+
+void SdlAudioSink::DropOverdue() {
+  // With the device locked its callback cannot run, so the source is not
+  // rendered from two threads at once.
+  SDL_LockAudioDevice(device_);
+  int64_t overdue = 0;
+  {
+    std::lock_guard lock(timingLock_);
+    overdue = timing_.Overdue(HostNow());
+  }
+  if (overdue > 0 && source_) {
+    dropped_.resize(size_t(chunkFrames_) * size_t(deviceChannels_));
+    for (int64_t done = 0; done < overdue; done += chunkFrames_)
+      source_->Render(dropped_.data(), size_t(chunkFrames_));
+    std::lock_guard lock(timingLock_);
+    timing_.Dropped(overdue);
+  }
+  SDL_UnlockAudioDevice(device_);
 }
 
 int64_t SdlAudioSink::FramesHeard(Nanos now) {
   if (silent_) return silence_.FramesHeard(now);
   if (device_ == 0 || !source_) return 0;
-  std::lock_guard lock(timing_);
-  // When the device asks for a chunk, the one before it starts to play: the
-  // listener has heard everything up to two chunks back, plus the time since.
-  double elapsed =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - chunkTime_).count();
-  int64_t playing = std::min<int64_t>(int64_t(elapsed * deviceRate_), chunkFrames_);
-  int64_t heard = rendered_ - 2 * int64_t(chunkFrames_) + playing;
-  lastHeard_ = std::max(lastHeard_, std::max<int64_t>(heard, 0));
-  return lastHeard_;
+  DropOverdue();
+  std::lock_guard lock(timingLock_);
+  return timing_.Heard(HostNow());
 }
 
 void SdlAudioSink::AdvanceTo(Nanos now) {
-  if (silent_) silence_.AdvanceTo(now);
+  if (silent_) {
+    silence_.AdvanceTo(now);
+  } else if (device_ != 0 && source_) {
+    DropOverdue();
+  }
 }
 
 }  // namespace tovek

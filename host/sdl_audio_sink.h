@@ -1,15 +1,16 @@
 // The speakers: an SDL audio device that pulls the music from the sound card
 // with about one refresh of latency, and counts as heard only the frames that
 // have left the device's buffer. Without a device the run goes on silently at
-// the pace of the machine clock.
+// the pace of the machine clock; a device that stops taking sound has what it
+// should have played rendered and dropped, so the music goes on by the clock.
 #pragma once
 
 #include <SDL.h>
 
-#include <atomic>
-#include <chrono>
 #include <mutex>
+#include <vector>
 
+#include "host/audio_device_timing.h"
 #include "machine/clocked_audio_sink.h"
 
 namespace tovek {
@@ -27,6 +28,8 @@ class SdlAudioSink final : public AudioSink {
 
  private:
   static void Callback(void* self, Uint8* stream, int bytes);
+  // Renders and drops what a stalled device did not take by now.
+  void DropOverdue();
   bool OpenDevice(AudioSource* source);
   void CloseDevice();
 
@@ -36,10 +39,9 @@ class SdlAudioSink final : public AudioSink {
   bool silent_ = false;
   ClockedAudioSink silence_;
 
-  std::mutex timing_;
-  int64_t rendered_ = 0;  // frames handed to the device, the last chunk included
-  std::chrono::steady_clock::time_point chunkTime_;
-  int64_t lastHeard_ = 0;
+  std::mutex timingLock_;
+  AudioDeviceTiming timing_;  // under timingLock_
+  std::vector<int16_t> dropped_;
 };
 
 }  // namespace tovek

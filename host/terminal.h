@@ -22,7 +22,8 @@ class Terminal {
   };
 
   explicit Terminal(std::FILE* out = stdout, std::FILE* err = stderr) : out_(out), err_(err) {}
-  // Installs the console, mode and exit hooks.
+  // Installs the console, mode, notice and exit hooks; notices go to the
+  // error stream at once.
   void Attach(Machine& machine);
 
   // After the run: the final screen (when a mode was set and text mode is

@@ -15,6 +15,7 @@
 #include "host/console_font.h"
 #include "host/frontend_chain.h"
 #include "host/host_options.h"
+#include "host/progress_line.h"
 #include "host/recorder.h"
 #include "host/screenshots.h"
 #include "host/sdl_audio_sink.h"
@@ -22,6 +23,7 @@
 #include "host/terminal.h"
 #include "host/time_limit.h"
 #include "host/window.h"
+#include "machine/dos.h"
 #include "machine/faults.h"
 #include "machine/machine.h"
 #include "machine/vga.h"
@@ -64,23 +66,6 @@ MachineConfig ConfigFrom(const HostOptions& o, const std::string& dir, ClockKind
   return config;
 }
 
-std::string DosErrorText(int error) {
-  switch (error) {
-    case 2:
-      return "file not found in drive C:";
-    case 3:
-      return "path not found";
-    case 5:
-      return "access denied";
-    case 8:
-      return "not enough memory";
-    case 11:
-      return "not a program module";
-    default:
-      return "DOS error " + std::to_string(error);
-  }
-}
-
 // How the run ended.
 struct RunResult {
   int status = 0;
@@ -96,6 +81,7 @@ RunResult RunMachine(Machine& machine, const HostOptions& o) {
   } catch (const MachineFault& fault) {
     machine.trace().Write(machine.Now(), "fault", {{"message", std::string(fault.what())}});
     std::fflush(stdout);
+    EndProgressLine();
     std::fprintf(stderr, "tovek: machine fault: %s\n", fault.what());
     result.status = kExitFault;
   } catch (const PowerOff& off) {
@@ -103,6 +89,7 @@ RunResult RunMachine(Machine& machine, const HostOptions& o) {
     result.poweredOff = true;
   } catch (const std::exception& e) {
     std::fflush(stdout);
+    EndProgressLine();
     std::fprintf(stderr, "tovek: machine fault: %s\n", e.what());
     result.status = kExitFault;
   }
@@ -143,6 +130,11 @@ int TovekMain(int argc, char** argv) {
       std::fprintf(stderr, "tovek: no display; recording the run to %s\n", recordPath.c_str());
     }
   }
+  // Every output's place is checked before a run that may be long.
+  if (std::string problem = CheckOutputFolders(o, recordPath); !problem.empty()) {
+    std::fprintf(stderr, "tovek: %s\n", problem.c_str());
+    return kExitUsage;
+  }
   if (!font && (useWindow || !recordPath.empty() || !o.screenshots.empty())) {
     std::fprintf(stderr, "tovek: text will show as blocks: %s\n", fontError.c_str());
   }
@@ -176,7 +168,7 @@ int TovekMain(int argc, char** argv) {
     std::string error, notice;
     if (!recorder->Open(error, notice)) {
       std::fprintf(stderr, "tovek: %s\n", error.c_str());
-      return 1;
+      return kExitUsage;
     }
     if (!notice.empty()) std::fprintf(stderr, "tovek: %s\n", notice.c_str());
     recorder->set_progress(isatty(2));
@@ -187,7 +179,7 @@ int TovekMain(int argc, char** argv) {
     std::string error;
     if (!audioFile.Open(o.recordAudioPath, AudioCapture::kRate, AudioCapture::kChannels, error)) {
       std::fprintf(stderr, "tovek: %s\n", error.c_str());
-      return 1;
+      return kExitUsage;
     }
     if (recorder) {
       recorder->audio().AddOutput(&audioFile);
@@ -242,6 +234,17 @@ int TovekMain(int argc, char** argv) {
   } else {
     result = RunMachine(machine, o);
   }
+  // Nothing half-made stays behind.
+  auto abandonOutputs = [&] {
+    if (recorder) recorder->Abandon();
+    if (audioFile.isOpen()) {
+      std::string ignored;
+      audioFile.Close(ignored);
+      std::remove(o.recordAudioPath.c_str());
+    }
+  };
+  // The progress line ends before the messages and the screen of the end.
+  if (recorder) recorder->EndProgress(machine.Now());
   if (result.poweredOff && result.status == TimeLimit::kExitStatus) {
     // What was made up to the limit is kept.
     std::fflush(stdout);
@@ -251,12 +254,7 @@ int TovekMain(int argc, char** argv) {
   }
   if (result.poweredOff) {
     // Closed or interrupted: nothing half-made stays behind.
-    if (recorder) recorder->Abandon();
-    if (audioFile.isOpen()) {
-      std::string ignored;
-      audioFile.Close(ignored);
-      std::remove(o.recordAudioPath.c_str());
-    }
+    abandonOutputs();
     return result.status;
   }
 
@@ -269,11 +267,16 @@ int TovekMain(int argc, char** argv) {
   if (result.programEnded && status < 0) {
     // The shell could not start the program: EXEC's DOS error, negated.
     std::fprintf(stderr, "tovek: cannot start %s: %s\n", o.program.c_str(),
-                 DosErrorText(-status).c_str());
-    status = kExitNotStarted;
+                 machine.dos().execRefusal().c_str());
+    // Nothing ran: there is nothing to record or to take a picture of.
+    abandonOutputs();
+    return kExitNotStarted;
   }
   std::vector<std::string> errors;
-  screenshots.Finish(errors);
+  screenshots.Finish(machine.Now(), errors);
+  if (std::string error; !machine.trace().Close(error)) {
+    errors.push_back("the trace " + o.tracePath + " could not be written: " + error);
+  }
   if (recorder) {
     std::string error;
     if (!recorder->Finish(machine.Now(), error)) errors.push_back(error);

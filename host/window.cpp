@@ -7,6 +7,7 @@
 
 #include "host/cp437.h"
 #include "host/png_file.h"
+#include "host/quiet_stderr.h"
 #include "host/screenshots.h"
 #include "machine/faults.h"
 #include "machine/keyboard.h"
@@ -52,6 +53,7 @@ SDL_Rect Letterbox(int width, int height) {
 }  // namespace
 
 bool DisplayAvailable() {
+  QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   bool usable = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
@@ -104,31 +106,65 @@ void Window::ShowFinal(const VideoFrame& frame) {
   Refresh(frame);
 }
 
+namespace {
+
+constexpr const char* kEndedTitle = "tovek: the demo has ended - press a key or close the window";
+
+// Keys that only change others, which end nothing by themselves (the Alt of
+// Alt+Enter among them).
+bool IsModifierKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool Window::ShowsFinalText() {
+  std::lock_guard lock(frameMutex_);
+  return haveFrame_ && latest_.mode == VideoMode::kText;
+}
+
 bool Window::Run(const std::atomic<bool>& finished) {
   bool keyAfterEnd = false;
-  while (!closed_) {
+  bool titled = false;
+  for (;;) {
     bool done = finished.load();
+    if (done && !titled) {
+      if (!ShowsFinalText()) return true;
+      SDL_SetWindowTitle(window_, kEndedTitle);
+      titled = true;
+    }
     SDL_Event event;
     // Waiting a little for events keeps an idle window off the processor; the
     // machine's frames arrive at 70 Hz, so the wait stays below one of them.
-    bool events = SDL_WaitEventTimeout(&event, 5);
-    if (events) {
+    const bool events = SDL_WaitEventTimeout(&event, 5);
+    // Each event is handled on its own, so that the one that ends the run
+    // leaves the rest queued.
+    for (bool more = events; more; more = SDL_PollEvent(&event)) {
       HandleEvent(event, keyAfterEnd, done);
-      while (SDL_PollEvent(&event)) HandleEvent(event, keyAfterEnd, done);
+      if (closed_ || keyAfterEnd) break;
     }
+    if (closed_) return done;
+    if (keyAfterEnd) return true;
     // Only a new frame or an event (expose, resize, fullscreen) needs drawing;
     // without vsync an idle window would otherwise redraw 200 times a second.
     if (TakeLatestFrame() || events) Present();
-    if (done) {
-      bool text;
-      {
-        std::lock_guard lock(frameMutex_);
-        text = haveFrame_ && latest_.mode == VideoMode::kText;
-      }
-      if (!text || keyAfterEnd) break;
-    }
   }
-  return !closed_;
 }
 
 void Window::HandleEvent(const SDL_Event& event, bool& keyAfterEnd, bool finished) {
@@ -151,7 +187,7 @@ void Window::HandleEvent(const SDL_Event& event, bool& keyAfterEnd, bool finishe
         return;
       }
       if (finished) {
-        keyAfterEnd = true;
+        if (!IsModifierKey(key)) keyAfterEnd = true;
         return;
       }
       // Keys that produce no text input.

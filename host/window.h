@@ -1,7 +1,8 @@
 // The window frontend: the machine's screen at 4:3 (each pixel doubled into a
 // 640 x 400 texture, then filtered linearly to the window, letterboxed),
-// the keyboard, fullscreen and screenshots. Events and drawing belong to the
-// main thread; the machine runs on its own thread and only hands frames over.
+// the keyboard, fullscreen and screenshots. A run that ends in text mode keeps
+// its final screen until a key or the close button ends the window. Events and drawing belong to
+// the main thread; the machine runs on its own thread and only hands frames over.
 #pragma once
 
 #include <SDL.h>
@@ -34,8 +35,9 @@ class Window final : public Frontend {
   void ServiceHost(Keyboard& keyboard) override;
 
   // Main thread: handles events and presents frames until `finished` turns
-  // true (and, when the screen shows text, a key is pressed) or the window is
-  // closed. Returns false when it was closed.
+  // true (and, when the screen shows text, a key is pressed or the window is
+  // closed; the title then says so) or the window is closed while the machine
+  // runs. Returns false only in that last case.
   bool Run(const std::atomic<bool>& finished);
   // The screen to keep showing once the machine has stopped.
   void ShowFinal(const VideoFrame& frame);
@@ -43,9 +45,12 @@ class Window final : public Frontend {
   // For tests: draws the latest frame and reads the window's pixels back.
   std::optional<RgbImage> ReadPixels();
   void Resize(int width, int height);
+  std::string title() const { return SDL_GetWindowTitle(window_); }
 
  private:
   void HandleEvent(const SDL_Event& event, bool& keyAfterEnd, bool finished);
+  // Whether the text screen of an ended run is showing, which waits for a key.
+  bool ShowsFinalText();
   void Present();
   // Copies a frame the machine handed over into the texture; false if none.
   bool TakeLatestFrame();

@@ -45,8 +45,10 @@ void DriverGateway(dos::Bus& b) {
 }
 
 void MusicInit() {
-  DriverCall(kMusicInit);
+  // Marked before the call: a break inside MusicInit ends the launcher through
+  // its exit procedure, which must shut down what the driver has begun to set up.
   State().driverActive = true;
+  DriverCall(kMusicInit);
 }
 
 void MusicLoadModule(dos::FarPtr moduleName) {

@@ -118,7 +118,7 @@ void Cpu::Run() {
     if (mem.Byte(at) != kStubOpcode0 || mem.Byte(at + 1) != kStubOpcode1) {
       char text[64];
       std::snprintf(text, sizeof text, "invalid opcode at %04X:%04X", regs_.cs, regs_.ip);
-      throw MachineFault(text);
+      throw MachineFault(text + machine_.NameOfPlace(at));
     }
     uint16_t id = mem.Word(at + 2);
     if (id == kReturnToCallerId) return;
@@ -138,7 +138,7 @@ void Cpu::ExecuteCallback(uint16_t id) {
     char text[80];
     std::snprintf(text, sizeof text, "invalid opcode at %04X:%04X (unbound callback %04X)",
                   regs_.cs, regs_.ip, id);
-    throw MachineFault(text);
+    throw MachineFault(text + machine_.NameOfPlace(LinearAddress(regs_.cs, regs_.ip)));
   }
   // Copy: the function may register further callbacks and grow the table.
   auto fn = callback->fn;

@@ -63,7 +63,9 @@ class Cpu final : public Bus {
   void WriteStub(FarPtr at, uint16_t id);
   // Where MakeCallback puts the next stub of the running program; the machine's
   // DOS keeps this pointed into the current process's image.
-  void SetProgramStubPlacer(std::function<FarPtr()> placer) { placeProgramStub_ = std::move(placer); }
+  void SetProgramStubPlacer(std::function<FarPtr()> placer) {
+    placeProgramStub_ = std::move(placer);
+  }
   // Runs from CS:IP until code returns to the return-to-caller stub.
   void Run();
   // A hardware interrupt taken at a bus-call boundary.

@@ -35,6 +35,26 @@ uint16_t HostErrorToDos(int error) {
   return error == ENOENT ? dos_error::kFileNotFound : dos_error::kAccessDenied;
 }
 
+// DOS knows only regular files. The name was found to be one, but what lies
+// there by the time of the open is checked on the open file itself, opened
+// without waiting, so that a named pipe put in its place cannot hold the
+// machine.
+int OpenRegularFile(const std::string& path, int flags, uint16_t* error) {
+  int fd = open(path.c_str(), flags | O_NONBLOCK);
+  if (fd < 0) {
+    *error = HostErrorToDos(errno);
+    return -1;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    *error = dos_error::kAccessDenied;
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 Dos::Dos(Machine& machine)
@@ -234,10 +254,11 @@ void Dos::OpenCall() {
   } else {
     HostPath host = ResolveHostPath(machine_.config().driveC, canonical.components);
     if (host.error) return fail(host.error);
-    if (host.isDirectory) return fail(dos_error::kAccessDenied);
+    if (!host.isRegularFile) return fail(dos_error::kAccessDenied);
     int flags = (access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC;
-    file.fd = open(host.path.c_str(), flags);
-    if (file.fd < 0) return fail(HostErrorToDos(errno));
+    uint16_t error = 0;
+    file.fd = OpenRegularFile(host.path, flags, &error);
+    if (file.fd < 0) return fail(error);
   }
   int index = files_.Add(std::move(file));
   if (index < 0) return fail(dos_error::kTooManyOpenFiles);
@@ -276,6 +297,7 @@ void Dos::ReadCall() {
     int64_t n = files_.Read(*file, buffer.data(), r.cx);
     if (n < 0) return Fail(dos_error::kAccessDenied);
     buffer.resize(size_t(n));
+    NoteRead(LinearAddress(r.ds, r.dx), uint32_t(n), file->name);
   }
   CopyToMachine(r.ds, r.dx, buffer.data(), buffer.size());
   r.ax = uint16_t(buffer.size());

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,14 @@ class Dos {
 
   DosMemory& conventionalMemory() { return memory_; }
   uint16_t CurrentPsp() const;
+
+  // What the byte at `linear` belongs to, as a fault names it: the file that a
+  // read put it there from ("GUS.DRV"), else the program whose memory holds it
+  // ("TOVEK.OVL"); empty outside every process's memory.
+  std::string WhatLiesAt(uint32_t linear) const;
+  // Why the latest EXEC failed, in words ("not a program module (cut short:
+  // ...)"); empty after one that succeeded.
+  const std::string& execRefusal() const { return execRefusal_; }
 
  private:
   struct Process {
@@ -97,6 +106,8 @@ class Dos {
   void BuildPsp(uint16_t psp, uint16_t parent, uint16_t environment, uint16_t blockEnd);
   void InheritHandles(uint16_t parent, uint16_t child);
   void EndProcess(uint8_t code, bool report);
+  uint16_t RefuseExec(uint16_t error, const std::string& why = {});
+  void NoteRead(uint32_t start, uint32_t bytes, const std::string& file);
   FarPtr PlaceProgramStub();
 
   Machine& machine_;
@@ -109,6 +120,9 @@ class Dos {
   std::string pendingConsoleInput_;
   std::function<void(uint8_t)> consoleSink_;
   ExitObserver exitObserver_;
+  std::string execRefusal_;
+  // Where reads put the bytes of which file: start -> (end, canonical name).
+  std::map<uint32_t, std::pair<uint32_t, std::string>> reads_;
 };
 
 }  // namespace tovek

@@ -40,6 +40,23 @@ bool DosMemory::Coalesce() {
   }
 }
 
+bool DosMemory::BlockHolding(uint16_t segment, uint16_t* mcb, uint16_t* owner) const {
+  uint32_t at = kFirstBlock;
+  while (at < top_) {
+    const char sig = Signature(uint16_t(at));
+    if (sig != kMiddle && sig != kLast) return false;
+    const uint32_t end = at + 1 + Size(uint16_t(at));
+    if (segment > at && segment < end) {
+      *mcb = uint16_t(at);
+      *owner = Owner(uint16_t(at));
+      return true;
+    }
+    if (sig == kLast) return false;
+    at = end;
+  }
+  return false;
+}
+
 uint16_t DosMemory::FindBlock(uint16_t mcb) {
   if (!Coalesce()) return dos_error::kArenaTrashed;
   for (uint16_t at = kFirstBlock;; at = uint16_t(at + Size(at) + 1)) {

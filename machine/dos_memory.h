@@ -5,25 +5,10 @@
 
 #include <cstdint>
 
+#include "machine/dos_error.h"
 #include "machine/memory.h"
 
 namespace tovek {
-
-namespace dos_error {
-constexpr uint16_t kInvalidFunction = 1;
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kPathNotFound = 3;
-constexpr uint16_t kTooManyOpenFiles = 4;
-constexpr uint16_t kAccessDenied = 5;
-constexpr uint16_t kInvalidHandle = 6;
-constexpr uint16_t kArenaTrashed = 7;
-constexpr uint16_t kNotEnoughMemory = 8;
-constexpr uint16_t kInvalidBlock = 9;
-constexpr uint16_t kBadEnvironment = 10;
-constexpr uint16_t kBadFormat = 11;
-constexpr uint16_t kInvalidAccess = 12;
-constexpr uint16_t kInvalidDrive = 15;
-}  // namespace dos_error
 
 class DosMemory {
  public:
@@ -49,6 +34,9 @@ class DosMemory {
   void SetOwner(uint16_t segment, uint16_t owner);
   void SetName(uint16_t segment, const char* name);
   uint16_t BlockSize(uint16_t segment) const;
+  // The block whose data holds `segment`: its header's segment and owner; false
+  // outside the chain, in the chain's headers, or with a damaged chain.
+  bool BlockHolding(uint16_t segment, uint16_t* mcb, uint16_t* owner) const;
   uint16_t topSegment() const { return top_; }
 
  private:

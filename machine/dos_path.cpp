@@ -152,7 +152,11 @@ HostPath ResolveHostPath(const std::string& root, const DosDirectory& components
     return result;
   }
   result.path = real;
-  result.isDirectory = IsDirectory(real);
+  struct stat info {};
+  if (stat(real.c_str(), &info) == 0) {
+    result.isDirectory = S_ISDIR(info.st_mode);
+    result.isRegularFile = S_ISREG(info.st_mode);
+  }
   return result;
 }
 

@@ -31,6 +31,7 @@ struct HostPath {
   uint16_t error = 0;  // 2: no such file, 3: a directory on the way is missing
   std::string path;    // absolute host path inside the folder
   bool isDirectory = false;
+  bool isRegularFile = false;  // neither a directory nor a pipe, socket or device
 };
 
 // Finds the host file for a canonical name below `root`, matching each

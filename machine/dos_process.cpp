@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "machine/dos.h"
+#include "machine/dos_error.h"
 #include "machine/faults.h"
 #include "machine/machine.h"
 
@@ -167,23 +168,23 @@ int Dos::RunFromShell(const std::string& name, const std::string& tail) {
 uint16_t Dos::Exec(const std::string& name, uint16_t environmentSource, FarPtr tail, FarPtr fcb1,
                    FarPtr fcb2) {
   CanonicalName canonical = Canonicalize(name, currentDirectory_);
-  if (canonical.error) return canonical.error;
+  if (canonical.error) return RefuseExec(canonical.error);
   std::string program = canonical.text();
   const LoadableProgram* loadable = loader_.FindRegistered(program);
   if (!loadable) {
     HostPath host = ResolveHostPath(machine_.config().driveC, canonical.components);
-    if (host.error) return host.error;
-    if (host.isDirectory) return dos_error::kAccessDenied;
+    if (host.error) return RefuseExec(host.error);
+    if (!host.isRegularFile) return RefuseExec(dos_error::kAccessDenied);
     std::string why;
     loadable = loader_.LoadModule(host.path, &why);
     if (!loadable) {
       machine_.trace().Write(machine_.Now(), "exec_refused", {{"program", program}, {"why", why}});
-      return dos_error::kBadFormat;
+      return RefuseExec(dos_error::kBadFormat, why);
     }
   }
   const ProgramHeader header = loadable->header;
   uint16_t stubLimit = uint16_t(std::min<uint32_t>(kStubAreaBytes, header.imageParagraphs * 16u));
-  if (stubLimit < 2 * kStubBytes) return dos_error::kBadFormat;
+  if (stubLimit < 2 * kStubBytes) return RefuseExec(dos_error::kBadFormat);
 
   uint16_t parent = CurrentPsp();
   Memory& mem = machine_.memory();
@@ -191,21 +192,22 @@ uint16_t Dos::Exec(const std::string& name, uint16_t environmentSource, FarPtr t
   uint32_t base = kPspParagraphs + uint32_t(header.imageParagraphs) + stackParagraphs;
   uint32_t least = base + header.minExtraParagraphs;
   uint32_t most = std::min<uint32_t>(base + header.maxExtraParagraphs, 0xFFFF);
-  if (least > 0xFFFF) return dos_error::kNotEnoughMemory;
+  if (least > 0xFFFF) return RefuseExec(dos_error::kNotEnoughMemory);
 
   if (environmentSource == 0) environmentSource = mem.Word(LinearAddress(parent, 0x2C));
   DosMemory::Result env = CreateEnvironment(environmentSource, program);
-  if (env.error) return env.error;
+  if (env.error) return RefuseExec(env.error);
   uint16_t largest = memory_.LargestFree();
   if (largest < least) {
     memory_.Free(env.segment);
-    return dos_error::kNotEnoughMemory;
+    return RefuseExec(dos_error::kNotEnoughMemory);
   }
   DosMemory::Result block = memory_.Allocate(uint16_t(std::min<uint32_t>(largest, most)), parent);
   if (block.error) {
     memory_.Free(env.segment);
-    return block.error;
+    return RefuseExec(block.error);
   }
+  execRefusal_.clear();
   uint16_t psp = block.segment;
   memory_.SetOwner(env.segment, psp);
   memory_.SetOwner(psp, psp);
@@ -268,6 +270,38 @@ uint16_t Dos::Exec(const std::string& name, uint16_t environmentSource, FarPtr t
   return 0;
 }
 
+uint16_t Dos::RefuseExec(uint16_t error, const std::string& why) {
+  execRefusal_ = DosErrorText(error);
+  if (!why.empty()) execRefusal_ += " (" + why + ")";
+  return error;
+}
+
+std::string Dos::WhatLiesAt(uint32_t linear) const {
+  uint16_t mcb = 0, owner = 0;
+  if (!memory_.BlockHolding(uint16_t(linear >> 4), &mcb, &owner) || owner == 0) return {};
+  auto baseName = [](const std::string& name) { return name.substr(name.rfind('\\') + 1); };
+  auto read = reads_.upper_bound(linear);
+  if (read != reads_.begin()) {
+    --read;
+    // A read into the same block that still covers the byte.
+    if (linear < read->second.first && read->first >= LinearAddress(uint16_t(mcb + 1), 0))
+      return baseName(read->second.second);
+  }
+  for (const Process& p : processes_) {
+    if (p.psp == owner) return baseName(p.program);
+  }
+  return {};
+}
+
+void Dos::NoteRead(uint32_t start, uint32_t bytes, const std::string& file) {
+  if (bytes == 0) return;
+  const uint32_t end = start + bytes;
+  auto it = reads_.lower_bound(start);
+  if (it != reads_.begin() && std::prev(it)->second.first > start) --it;
+  while (it != reads_.end() && it->first < end) it = reads_.erase(it);
+  reads_[start] = {end, file};
+}
+
 void Dos::EndProcess(uint8_t code, bool report) {
   Process p = processes_.back();
   Memory& mem = machine_.memory();
@@ -305,7 +339,12 @@ void Dos::ExecCall() {
   FarPtr fcb1{word(8), word(6)};
   FarPtr fcb2{word(12), word(10)};
   uint16_t error = Exec(name, environment, tail, fcb1, fcb2);
-  if (error) return Fail(error);
+  if (error) {
+    // The program that asked may say nothing of it (the launcher goes on as
+    // if the demo had run): the user hears of it from the host.
+    machine_.Notice(name + " could not be started: " + execRefusal_);
+    return Fail(error);
+  }
   Succeed();
 }
 

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "machine/program_module_file.h"
+
 namespace tovek {
 
 void ProgramLoader::Register(const std::string& canonicalName, LoadableProgram program) {
@@ -15,6 +17,7 @@ const LoadableProgram* ProgramLoader::FindRegistered(const std::string& canonica
 
 const LoadableProgram* ProgramLoader::LoadModule(const std::string& hostPath, std::string* why) {
   if (auto it = modules_.find(hostPath); it != modules_.end()) return &it->second;
+  if (!CheckProgramModuleFile(hostPath, why)) return nullptr;
   void* handle = dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* error = dlerror();

@@ -13,7 +13,9 @@ class IoBus {
   using Reader = std::function<uint8_t()>;
   using Writer = std::function<void(uint8_t)>;
 
-  void Claim(uint16_t port, Reader in, Writer out) { ports_[port] = {std::move(in), std::move(out)}; }
+  void Claim(uint16_t port, Reader in, Writer out) {
+    ports_[port] = {std::move(in), std::move(out)};
+  }
   uint8_t In(uint16_t port) {
     auto it = ports_.find(port);
     return it != ports_.end() && it->second.in ? it->second.in() : 0xFF;

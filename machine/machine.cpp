@@ -43,6 +43,16 @@ int Machine::RunProgram(const std::string& name, const std::string& tail) {
   return dos_->RunFromShell(name, tail);
 }
 
+std::string Machine::NameOfPlace(uint32_t linear) const {
+  std::string name = dos_ ? dos_->WhatLiesAt(linear) : std::string();
+  return name.empty() ? name : " in " + name;
+}
+
+void Machine::Notice(const std::string& text) {
+  trace_.Write(Now(), "notice", {{"text", text}});
+  if (noticeObserver_) noticeObserver_(text);
+}
+
 void Machine::ServiceDevices(Nanos now) {
   servicing_ = true;
   Nanos next = kNever;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,12 +59,23 @@ class Machine {
 
   Nanos Now() { return clock_.Now(); }
 
+  // What the user should hear of that no program says: a part of the run that
+  // could not be had (a music module that does not load). Traced, and handed
+  // to the observer, one line each.
+  using NoticeObserver = std::function<void(const std::string& text)>;
+  void SetNoticeObserver(NoticeObserver observer) { noticeObserver_ = std::move(observer); }
+  void Notice(const std::string& text);
+
   // Runs a program from drive C: as the shell would, with the command tail as
   // typed after its name; returns its exit code. Throws MachineFault and
   // PowerOff.
   int RunProgram(const std::string& name, const std::string& tail);
 
   // --- for the CPU and the devices ---
+
+  // " in GUS.DRV", " in TOVEK.OVL": what a fault at `linear` happened in, as
+  // DOS knows it; empty when it knows nothing.
+  std::string NameOfPlace(uint32_t linear) const;
 
   // Every bus call: time passes, devices catch up, pending interrupts are taken.
   void BusCall();
@@ -97,6 +109,7 @@ class Machine {
   Nanos nextEvent_ = 0;
   int pollStreak_ = 0;
   bool servicing_ = false;
+  NoticeObserver noticeObserver_;
 
   std::unique_ptr<AudioSink> ownAudio_;
   AudioSink* audio_;

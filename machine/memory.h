@@ -26,7 +26,9 @@ class Memory {
 
   uint8_t Byte(uint32_t linear) const { return *At(linear); }
   uint16_t Word(uint32_t linear) const { return uint16_t(Byte(linear) | (Byte(linear + 1) << 8)); }
-  uint32_t Dword(uint32_t linear) const { return Word(linear) | (uint32_t(Word(linear + 2)) << 16); }
+  uint32_t Dword(uint32_t linear) const {
+    return Word(linear) | (uint32_t(Word(linear + 2)) << 16);
+  }
   void SetByte(uint32_t linear, uint8_t v) { *At(linear) = v; }
   void SetWord(uint32_t linear, uint16_t v) {
     SetByte(linear, uint8_t(v));

@@ -102,13 +102,21 @@ uint16_t MusicDriver::LoadModule(Bus& bus) {
   Detach();
   player_.Unload();
   position_ = 0;
-  auto file = ReadFileThroughDos(bus, name, kMaxModuleBytes);
-  return file && player_.Load(std::move(*file)) ? 1 : 0;
+  const std::string module = ReadAsciiz(machine_.memory(), name);
+  std::string why;
+  auto file = ReadFileThroughDos(bus, name, kMaxModuleBytes, &why);
+  if (file && player_.Load(std::move(*file))) return 1;
+  if (file) why = "not a module that can be played";
+  // The song the demo follows is then silence at the default tempo, so that a
+  // run without its music still plays through.
+  player_.LoadSilence();
+  machine_.Notice("music module " + module + " not loaded (" + why + "); the music is silent");
+  return 0;
 }
 
 uint16_t MusicDriver::Start() {
   TraceCall(music_function::kStart);
-  if (!initialised_ || !player_.loaded()) return 0;
+  if (!initialised_ || !player_.playable()) return 0;
   Detach();
   player_.Rewind();
   position_ = 0;

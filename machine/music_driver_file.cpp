@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "machine/dos_error.h"
+
 namespace tovek {
 
 namespace {
@@ -16,10 +18,14 @@ bool DosCall(Bus& bus, uint8_t function) {
   return !bus.regs().carry();
 }
 
-std::optional<std::vector<uint8_t>> ReadOpenFile(Bus& bus, uint16_t handle, size_t limit) {
+std::optional<std::vector<uint8_t>> ReadOpenFile(Bus& bus, uint16_t handle, size_t limit,
+                                                 std::string* why) {
   Registers& r = bus.regs();
   r.bx = kBufferParagraphs;
-  if (!DosCall(bus, 0x48)) return std::nullopt;
+  if (!DosCall(bus, 0x48)) {
+    *why = DosErrorText(r.ax);
+    return std::nullopt;
+  }
   const uint16_t buffer = r.ax;
   std::optional<std::vector<uint8_t>> file(std::in_place);
   for (;;) {
@@ -28,12 +34,14 @@ std::optional<std::vector<uint8_t>> ReadOpenFile(Bus& bus, uint16_t handle, size
     r.ds = buffer;
     r.dx = 0;
     if (!DosCall(bus, 0x3F)) {
+      *why = "read failed: " + DosErrorText(r.ax);
       file.reset();
       break;
     }
     const uint16_t got = std::min(r.ax, kBufferBytes);
     if (got == 0) break;
     if (file->size() + got > limit) {
+      *why = "longer than " + std::to_string(limit) + " bytes";
       file.reset();
       break;
     }
@@ -47,7 +55,8 @@ std::optional<std::vector<uint8_t>> ReadOpenFile(Bus& bus, uint16_t handle, size
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> ReadFileThroughDos(Bus& bus, FarPtr name, size_t limit) {
+std::optional<std::vector<uint8_t>> ReadFileThroughDos(Bus& bus, FarPtr name, size_t limit,
+                                                       std::string* why) {
   Registers& r = bus.regs();
   const Registers saved = r;
   r.ds = name.seg;
@@ -56,9 +65,14 @@ std::optional<std::vector<uint8_t>> ReadFileThroughDos(Bus& bus, FarPtr name, si
   std::optional<std::vector<uint8_t>> file;
   if (DosCall(bus, 0x3D)) {
     const uint16_t handle = r.ax;
-    file = ReadOpenFile(bus, handle, limit);
+    file = ReadOpenFile(bus, handle, limit, why);
     r.bx = handle;
-    if (!DosCall(bus, 0x3E)) file.reset();
+    if (!DosCall(bus, 0x3E) && file) {
+      *why = "close failed: " + DosErrorText(r.ax);
+      file.reset();
+    }
+  } else {
+    *why = DosErrorText(r.ax);
   }
   r = saved;
   return file;

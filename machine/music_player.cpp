@@ -49,6 +49,7 @@ bool MusicPlayer::Load(std::vector<uint8_t> file) {
 
 void MusicPlayer::Unload() {
   std::lock_guard lock(mutex_);
+  silent_ = false;
   file_.clear();
   module_.reset();
   marks_.clear();
@@ -56,9 +57,20 @@ void MusicPlayer::Unload() {
   ended_ = false;
 }
 
+void MusicPlayer::LoadSilence() {
+  Unload();
+  std::lock_guard lock(mutex_);
+  silent_ = true;
+}
+
 bool MusicPlayer::loaded() const {
   std::lock_guard lock(mutex_);
   return module_ != nullptr;
+}
+
+bool MusicPlayer::playable() const {
+  std::lock_guard lock(mutex_);
+  return module_ != nullptr || silent_;
 }
 
 void MusicPlayer::Rewind() {
@@ -89,6 +101,15 @@ void MusicPlayer::OpenModule() {
 
 uint16_t MusicPlayer::PositionAt(int64_t framesHeard) const {
   std::lock_guard lock(mutex_);
+  if (silent_) {
+    // A row is 6 ticks of 2.5 / 125 s: 0.12 s, 3/25 of the rate in frames.
+    constexpr int kRowsPerPattern = 64, kLastOrder = 0x7F;
+    const int64_t framesPerRow = int64_t(output_.sampleRate) * 3 / 25;
+    const int64_t rows = std::max<int64_t>(framesHeard, 0) / framesPerRow;
+    if (rows >= int64_t(kLastOrder + 1) * kRowsPerPattern)
+      return PackMusicPosition(kLastOrder, kRowsPerPattern - 1);
+    return PackMusicPosition(int(rows / kRowsPerPattern), int(rows % kRowsPerPattern));
+  }
   if (marks_.empty()) return 0;
   auto after = std::upper_bound(marks_.begin(), marks_.end(), framesHeard,
                                 [](int64_t frame, const Mark& m) { return frame < m.frame; });

@@ -41,7 +41,13 @@ class MusicPlayer final : public AudioSource {
   // that can be played.
   bool Load(std::vector<uint8_t> file);
   void Unload();
+  // No module to play: the song is silence whose position advances as a song
+  // at the default tempo would (six ticks of 125 BPM per row, 64 rows to a
+  // pattern, orders counted up), so that what waits for the music goes on.
+  void LoadSilence();
   bool loaded() const;
+  // A module or the silence stands ready to start.
+  bool playable() const;
   // Back to the beginning of the song, as if just loaded.
   void Rewind();
   // order << 8 | row of the song after `framesHeard` frames of it: the last row
@@ -67,6 +73,7 @@ class MusicPlayer final : public AudioSource {
   std::vector<uint8_t> file_;
   std::unique_ptr<openmpt::module> module_;
   bool ended_ = false;
+  bool silent_ = false;
   int64_t rendered_ = 0;
   std::vector<Mark> marks_;  // ascending in frame and in position
 };

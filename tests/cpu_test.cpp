@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "machine/faults.h"
@@ -30,6 +31,34 @@ TEST(Cpu, HostPointersStayInsideTheAddressSpaceForTheirWhole64KiB) {
     std::fill(p, p + 0x10000, ++mark);
     uint32_t linear = LinearAddress(at.seg, at.off);
     EXPECT_EQ(machine.memory().Byte(linear + 0xFFFF), mark) << std::hex << linear;
+  }
+}
+
+TEST(Cpu, HostPointersIntoVideoMemoryAreAMachineFault) {
+  Machine machine(MachineConfig{});
+  Cpu& cpu = machine.cpu();
+  struct Case {
+    FarPtr at;
+    bool refused;
+  };
+  const Case cases[] = {
+      {{0xA000, 0x0000}, true},  {{0x9FFF, 0x0010}, true},  {{0xA000, 0xFFFF}, true},
+      {{0xB800, 0x0000}, true},  {{0xBFFF, 0x000F}, true},  {{0x9FFF, 0x000F}, false},
+      {{0xC000, 0x0000}, false}, {{0x9000, 0xFFFF}, false},
+  };
+  for (const Case& c : cases) {
+    char where[16];
+    std::snprintf(where, sizeof where, "%04X:%04X", c.at.seg, c.at.off);
+    if (!c.refused) {
+      EXPECT_NE(cpu.Linear(c.at.seg, c.at.off), nullptr) << where;
+      continue;
+    }
+    try {
+      cpu.Linear(c.at.seg, c.at.off);
+      ADD_FAILURE() << "no fault at " << where;
+    } catch (const MachineFault& fault) {
+      EXPECT_EQ(fault.what(), std::string("host pointer into video memory at ") + where);
+    }
   }
 }
 

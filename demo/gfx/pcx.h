@@ -17,6 +17,11 @@ enum PcxResult : int {
 
 constexpr int kPcxHeaderBytes = 128;
 
+// Stores colour 255 at every position that the decoder would still store to from
+// column x of `row` on, folding as the decoder does.
+void FillPcxRest(uint32_t row, uint32_t x, uint16_t width, uint16_t height, uint16_t bytesPerLine,
+                 uint8_t* pixels, uint32_t blockBytes);
+
 // Reads the file into the empty record. A failed allocation of the picture ends
 // the program ("No hay memoria suficiente").
 int ReadPcx(ImageBuffer& image, const char* name);
@@ -24,11 +29,16 @@ int ReadPcx(ImageBuffer& image, const char* name);
 // every caller in the program wants it.
 void ReadPcxOrEnd(ImageBuffer& image, const char* name);
 
-// The run-length decoder over any byte source (next() gives the next byte; 255
-// past the end, as the stream's reader gives -1 read into a byte). Stores row by
-// row into pixels, which holds blockBytes bytes; bytes of a line beyond width are
-// dropped, indices past the block fold onto its last byte, and a run goes on
-// across the end of a line.
+// The run-length decoder over any byte source (next() gives the next byte, or -1
+// past the end). Stores row by row into pixels, which holds blockBytes bytes;
+// bytes of a line beyond width are dropped, indices past the block fold onto its
+// last byte, and a run goes on across the end of a line.
+//
+// Past the end every byte reads as 255, a run of 63 pixels of colour 255 whose
+// value is 255 again, so from the first byte missing on, every pixel still to
+// be stored is 255: the rest of the picture is filled in one step instead of
+// being decoded run by run, which a header of 65535 x 65535 would make billions
+// of steps long.
 template <typename NextByte>
 void DecodePcxRuns(NextByte next, uint16_t width, uint16_t height, uint16_t bytesPerLine,
                    uint8_t* pixels, uint32_t blockBytes) {
@@ -38,13 +48,16 @@ void DecodePcxRuns(NextByte next, uint16_t width, uint16_t height, uint16_t byte
     uint32_t x = 0;
     while (x < bytesPerLine) {
       if (run == 0) {
-        uint8_t b = next();
+        int b = next();
+        if (b < 0) return FillPcxRest(row, x, width, height, bytesPerLine, pixels, blockBytes);
         if ((b & 0xC0) == 0xC0) {
-          run = b & 0x3F;
-          value = next();
+          run = uint8_t(b & 0x3F);
+          int v = next();
+          if (v < 0) return FillPcxRest(row, x, width, height, bytesPerLine, pixels, blockBytes);
+          value = uint8_t(v);
           continue;
         }
-        value = b;
+        value = uint8_t(b);
       } else {
         --run;
       }

@@ -2,6 +2,7 @@
 
 #include "demo/fx/landscape_scene.h"
 #include "demo/fx/opening_scene.h"
+#include "demo/fx/random_number.h"
 #include "demo/fx/ripple_scene.h"
 #include "demo/gfx/copies.h"
 #include "demo/gfx/fades.h"
@@ -117,6 +118,7 @@ void ResetProgramState() {
   ResetPolygonEngine();
   ResetAbortKey();
   ResetFrameTimer();
+  ResetRandom();
   ResetShadeTable();
   ResetTexturedFills();
 }

@@ -2,15 +2,11 @@
 // first frame does, and returns, so the timeline around them runs as it will
 // with them in place (Esc included).
 #include "demo/fx/landscape_scene.h"
-#include "demo/fx/opening_scene.h"
 #include "demo/fx/ripple_scene.h"
 #include "demo/runtime/abort_key.h"
 
 namespace demo {
 
-void OpeningScene() {
-  PollAbortKey();
-}
 void LandscapeScene() {
   PollAbortKey();
 }

@@ -134,6 +134,62 @@ TEST(DemoPcx, PixelsPastTheBlockFoldOntoItsLastByte) {
   });
 }
 
+TEST(DemoPcx, ACutPictureIsFilledWithThePixelsItsMissingBytesWouldGive) {
+  struct Case {
+    const char* what;
+    uint16_t width, height, bytesPerLine;
+    std::string data;
+  } cases[] = {
+      {"cut inside a run", 7, 5, 8, Bytes({0xC5, 1, 2, 3, 0xC9, 4})},
+      {"cut after a run byte", 7, 5, 8, Bytes({0xC5, 1, 2, 0xC9})},
+      {"cut after a count of 0", 7, 5, 8, Bytes({0xC5, 1, 0xC0})},
+      {"nothing but the header", 9, 4, 10, ""},
+      {"lines shorter than the width", 12, 6, 5, Bytes({0xC7, 3, 8})},
+      {"folded onto the block's last byte", 256, 256, 256, std::string(65000, '\x05')},
+      {"a signed product below 0 stores nothing", 65535, 2, 4, Bytes({1, 2})},
+  };
+  for (const Case& c : cases) {
+    int32_t block = demo::ImageBlockBytes(c.width, c.height);
+    std::vector<uint8_t> expected(size_t(block > 0 ? block : 0), 77), got = expected;
+    // A source that never ends but gives 255 past the data decodes the rest
+    // run by run: what the one-step fill must equal.
+    for (bool endless : {true, false}) {
+      size_t at = 0;
+      demo::DecodePcxRuns(
+          [&]() -> int {
+            if (at < c.data.size()) return uint8_t(c.data[at++]);
+            return endless ? 255 : -1;
+          },
+          c.width, c.height, c.bytesPerLine, (endless ? expected : got).data(),
+          uint32_t(got.size()));
+    }
+    EXPECT_EQ(got, expected) << c.what;
+  }
+}
+
+TEST(DemoPcx, AHeaderOf65535By65535StopsReadingAtTheEndOfTheFile) {
+  // The signed product of the sizes is 1: one byte that every pixel folds onto.
+  std::vector<uint8_t> pixel = {77};
+  size_t reads = 0;
+  demo::DecodePcxRuns(
+      [&]() -> int {
+        ++reads;
+        return reads <= 2 ? 0xC1 : -1;
+      },
+      65535, 65535, 65535, pixel.data(), 1);
+  EXPECT_EQ(pixel[0], 255);
+  EXPECT_EQ(reads, 3u);
+
+  DemoProbe probe;
+  probe.folder().Write("huge.pcx", Header(65535, 65535, 65535) + Bytes({0xC1, 9}));
+  probe.Run([&] {
+    demo::ImageBuffer image;
+    demo::MarkEmpty(image);
+    EXPECT_EQ(demo::ReadPcx(image, "huge.pcx"), 2);
+    EXPECT_TRUE(demo::IsEmpty(image));
+  });
+}
+
 TEST(DemoImageBuffer, BlockSizesFollowTheSignedProductUpTo65534) {
   struct Case {
     uint16_t width, height;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ WholeRun RunDistribution(std::vector<std::string> options) {
   return whole;
 }
 
-TEST(WholeRun, EscAtTheStartSkipsToTheClosingPictureHeldTwelveSeconds) {
+TEST(WholeRun, EscAtTheStartEndsTheOpeningAfterItsSlideInThenTheClosingPictureHolds) {
   WholeRun whole = RunDistribution({"--keys", "esc@0"});
   ASSERT_EQ(whole.run.status, 0) << whole.run.err;
 
@@ -63,9 +64,12 @@ TEST(WholeRun, EscAtTheStartSkipsToTheClosingPictureHeldTwelveSeconds) {
   double musicStop = FirstTime(whole.trace, {"\"music\"", "\"function\":4"});
   ASSERT_GT(demoStart, 0);
   ASSERT_GT(musicStop, demoStart);
-  // Only the closing picture's flash from white stands between the start-up and
-  // the 12 s hold: no interlude, no slide, no music wait.
-  EXPECT_NEAR(musicStop - demoStart, 12.0 + 16 / 70.086, 0.1);
+  // The opening's slide-in is not cut: the panel's and the picture's tables,
+  // 200 frames, then the Esc ends it before its first effect frame and its
+  // fade-out (a wait and 51 tables) follows. Then only the closing picture's
+  // flash from white stands before the 12 s hold: no interlude, no slide, no
+  // music wait.
+  EXPECT_NEAR(musicStop - demoStart, (2 + 200 + 1 + 51 + 16) / 70.086 + 12.0, 0.1);
 
   std::string white;
   for (int i = 0; i < 768; ++i) white += "3f";
@@ -97,6 +101,32 @@ TEST(WholeRun, TooLittleMemoryEndsTheDemoWithItsMessageAndTheLauncherWithItsScre
   EXPECT_NE(whole.run.out.find("T  O  V  E  K"), std::string::npos) << whole.run.out;
 }
 
+TEST(WholeRun, ADamagedOpeningPictureEndsTheDemoWithItsMessageAndTheLauncherWithItsScreen) {
+  namespace fs = std::filesystem;
+  for (const char* name : {"t13.dat", "t14.dat"}) {
+    SCOPED_TRACE(name);
+    fs::path dir = fs::temp_directory_path() /
+                   ("tovek-damaged-" + std::string(name) + "-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (const auto& entry : fs::directory_iterator(TOVEK_DIST_DIR))
+      fs::copy_file(entry.path(), dir / entry.path().filename());
+    // The archive holds the data files as they are: the picture's header, found
+    // there, now says 4 bits per pixel.
+    std::string archive = Slurp((dir / "TOVEK.DAT").string());
+    std::string picture = Slurp((fs::path(TOVEK_BINARY_DIR) / "data" / name).string());
+    size_t at = archive.find(picture);
+    ASSERT_NE(at, std::string::npos);
+    archive[at + 3] = 4;
+    std::ofstream(dir / "TOVEK.DAT", std::ios::binary) << archive;
+
+    TovekRun run = RunTovek({"--headless", "--dir", dir.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("Fichero no encontrado"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("T  O  V  E  K"), std::string::npos) << run.out;
+    fs::remove_all(dir);
+  }
+}
+
 // Esc in a polygon scene: the scene ends after the frame it is drawing (the
 // flying-objects scene still shows each mesh left for one frame), the rest of
 // its timeline entry runs, then the ending: the closing picture's flash from
@@ -110,9 +140,9 @@ TEST(WholeRun, EscInAPolygonSceneEndsItWithTheRestOfItsEntryThenTheEnding) {
     double fadeWithin;  // seconds from Esc to the first of them
   };
   const Case cases[] = {
-      // The second mesh flies from about 0.56 s to 1.04 s; three meshes are still
-      // read and shown before the picture fades out.
-      {"second flying mesh", "esc@0.8", 0.8, 63, 0.25},
+      // After the 8.2 s opening, the second mesh flies from about 8.8 s to 9.3 s;
+      // three meshes are still read and shown before the picture fades out.
+      {"second flying mesh", "esc@9.05", 9.05, 63, 0.25},
       // The first run goes from 65.9 s to 87.3 s and is followed by its fade-out.
       {"first animated run", "esc@75", 75, 63, 0.05},
       // The second run, from 100.1 s to 120.1 s (after the torus), has no fade

@@ -1,3 +1,9 @@
+#include <elf.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
 #include "machine/faults.h"
 #include "tests/dos/dos_test_support.h"
 
@@ -147,6 +153,52 @@ TEST_F(DosExec, AModuleFileInDriveCIsLoadedByItsDosName) {
   EXPECT_EQ(out, "probe 3\r\n");
 }
 
+// Places inside a module where a cut leaves the loader less than its headers
+// promise: the file header, the segment table, each loaded segment's start,
+// middle and last byte, the section table and the last byte of the file.
+std::vector<size_t> CutOffsets(const std::string& module) {
+  Elf64_Ehdr header;
+  std::memcpy(&header, module.data(), sizeof header);
+  std::vector<size_t> cuts = {0, 4, sizeof header - 1, size_t(header.e_phoff) + 8};
+  for (int i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment;
+    std::memcpy(&segment, module.data() + header.e_phoff + size_t(i) * sizeof segment,
+                sizeof segment);
+    if (segment.p_type != PT_LOAD || segment.p_filesz == 0) continue;
+    for (uint64_t at : {segment.p_offset + 1, segment.p_offset + segment.p_filesz / 2,
+                        segment.p_offset + segment.p_filesz - 1})
+      cuts.push_back(size_t(at));
+  }
+  cuts.push_back(size_t(header.e_shoff) + 8);
+  cuts.push_back(module.size() - 1);
+  return cuts;
+}
+
+TEST_F(DosExec, ACutModuleIsNotAProgramModuleForTheShellAndForExec) {
+  std::ifstream in(TOVEK_TEST_DIST_DIR "/DOSPROBE.EXE", std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string module = bytes.str();
+  const std::vector<size_t> cuts = CutOffsets(module);
+  std::vector<uint16_t> execErrors;
+  machine.dos().RegisterProgram("PARENT.EXE", Program([&](Bus& bus) {
+                                  for (size_t i = 0; i < cuts.size(); ++i) {
+                                    Result r = Exec(bus, "CUT" + std::to_string(i) + ".EXE", "");
+                                    execErrors.push_back(r.carry() ? r.regs.ax : 0);
+                                  }
+                                }),
+                                kSmallProgram);
+  for (size_t i = 0; i < cuts.size(); ++i) {
+    folder.Write("CUT" + std::to_string(i) + ".EXE", module.substr(0, cuts[i]));
+    EXPECT_EQ(machine.RunProgram("CUT" + std::to_string(i) + ".EXE", ""), -11) << cuts[i];
+  }
+  EXPECT_EQ(machine.RunProgram("PARENT.EXE", ""), 0);
+  EXPECT_EQ(execErrors, std::vector<uint16_t>(cuts.size(), 11));
+  // The whole file still runs.
+  folder.Write("WHOLE.EXE", module);
+  EXPECT_EQ(machine.RunProgram("WHOLE.EXE", " 5"), 5);
+}
+
 TEST_F(DosExec, AFaultInAChildLeavesTheMachineConsistent) {
   machine.dos().RegisterProgram("BAD.EXE", Program([](Bus& bus) {
                                   bus.CallFar(Data(), 0);  // zeros: not code
@@ -163,6 +215,9 @@ TEST_F(DosExec, AFaultInAChildLeavesTheMachineConsistent) {
     FAIL() << "no fault";
   } catch (const MachineFault& fault) {
     EXPECT_EQ(std::string(fault.what()).rfind("invalid opcode at ", 0), 0u) << fault.what();
+    // Named by the program whose memory the bytes lie in.
+    const std::string what = fault.what();
+    EXPECT_EQ(what.substr(what.size() - 11), " in BAD.EXE") << what;
   }
   EXPECT_EQ(machine.dos().CurrentPsp(), shell);
   EXPECT_EQ(machine.dos().conventionalMemory().LargestFree(), free);

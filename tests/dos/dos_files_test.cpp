@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "tests/dos/dos_test_support.h"
 
 namespace tovek::dos_test {
@@ -74,6 +76,10 @@ TEST_F(DosFiles, ReadSeekClosePositionsAndErrors) {
 
 TEST_F(DosFiles, OpenErrorsAndTheHandleLimit) {
   folder.Write("sub/x.txt", "x");
+  // Only regular files open; a named pipe is refused at once, for any access.
+  ASSERT_EQ(mkfifo((folder.path() + "/pipe").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((folder.path() + "/PIPE.EXE").c_str(), 0644), 0);
+  EXPECT_EQ(machine.RunProgram("PIPE.EXE", ""), -5);
   Run([](Bus& bus) {
     struct {
       const char* name;
@@ -82,6 +88,7 @@ TEST_F(DosFiles, OpenErrorsAndTheHandleLimit) {
     } cases[] = {
         {"missing.bin", 0, 2}, {"nodir\\x.txt", 0, 3}, {"X:\\data.bin", 0, 3},
         {"data.bin", 3, 12},   {"sub", 0, 5},          {"..\\data.bin", 0, 3},
+        {"pipe", 0, 5},        {"pipe", 1, 5},         {"pipe", 2, 5},
     };
     for (const auto& c : cases) {
       Result r = Int21(bus, {.ax = uint16_t(0x3D00 | c.access), .dx = Put(bus, 0, c.name)});

@@ -94,12 +94,49 @@ TEST(HostOptions, BadCommandLinesSayWhatIsWrong) {
            {{"--record", "run"}, "--record \"run\": the name must end in .mp4, .mkv, .mov or .y4m"},
            {{"--record=run.webm"},
             "--record \"run.webm\": the name must end in .mp4, .mkv, .mov or .y4m"},
-           {{"--time-limit", "soon"}, "--time-limit must be a number of seconds, not \"soon\""},
-           {{"--time-limit", "-3"}, "--time-limit must be a number of seconds, not \"-3\""},
+           {{"--screenshot", "2=shot.jpg"},
+            "--screenshot \"2=shot.jpg\": expected SECONDS=FILE.png"},
+           {{"--record-audio", "music.mp3"},
+            "--record-audio \"music.mp3\": the name must end in .wav"},
+           {{"--time-limit", "soon"},
+            "--time-limit must be plain decimal seconds (0: never), not \"soon\""},
+           {{"--time-limit", "-3"},
+            "--time-limit must be plain decimal seconds (0: never), not \"-3\""},
+           {{"--time-limit", "1e-10"},
+            "--time-limit must be plain decimal seconds (0: never), not \"1e-10\""},
+           {{"--time-limit", "0x10"},
+            "--time-limit must be plain decimal seconds (0: never), not \"0x10\""},
+           {{"--time-limit", "0.0000000001"},
+            "--time-limit must be plain decimal seconds (0: never), not \"0.0000000001\""},
+           {{"--time-limit", "."},
+            "--time-limit must be plain decimal seconds (0: never), not \".\""},
+           {{"--time-limit", "1000001"},
+            "--time-limit must be plain decimal seconds (0: never), not \"1000001\""},
            {{"--turbo=1"}, "--turbo takes no value"},
            {{"--dir="}, "--dir needs a folder"},
        }) {
     EXPECT_EQ(Parse(c.args).error, c.error) << c.args[0];
+  }
+}
+
+TEST(HostOptions, SecondsAreReadExactlyAsPlainDecimals) {
+  struct Case {
+    const char* text;
+    Nanos limit;
+  } cases[] = {
+      {"0", 0},
+      {"12", 12'000'000'000},
+      {".5", 500'000'000},
+      {"2.", 2'000'000'000},
+      {"0.000000001", 1},
+      {"0.0000000015", 2},
+      {"98.123456789", 98'123'456'789},
+      {"1000000", 1'000'000'000'000'000},
+  };
+  for (const Case& c : cases) {
+    ParsedOptions parsed = Parse({"--time-limit", c.text});
+    EXPECT_EQ(parsed.error, "") << c.text;
+    EXPECT_EQ(parsed.options.timeLimit, c.limit) << c.text;
   }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "tests/host/run_tovek.h"
 
 namespace tovek {
@@ -39,9 +42,36 @@ TEST(TovekRun, ExitStatuses) {
            {{"--dir", dist, "--program", "PATTERN.EXE", "--", "exit=3"}, 3, ""},
            {{"--dir", dist, "--program", "PATTERN.EXE", "--", "exit=255"}, 255, ""},
            {{"--dir", dist, "--program", "NOSUCH.EXE"}, 127, "tovek: cannot start NOSUCH.EXE"},
+           // Drawing on the screen without bus cycles would run unmetered and untimed.
+           {{"--dir", dist, "--program", "PATTERN.EXE", "--", "hostptr"},
+            70,
+            "tovek: machine fault: host pointer into video memory at A000:0000"},
            {{"--dir", dist, "--cpu", "8088"}, 2, "tovek: --cpu must be"},
            {{"--dir", "/nonexistent/dist"}, 2, "tovek: /nonexistent/dist is not a folder"},
-           {{"--dir", dist, "--trace", "/nonexistent/t.json"}, 2, "tovek: cannot write the trace"},
+           // Every output is checked before the run, and fails alike.
+           {{"--dir", dist, "--trace", "/nonexistent/t.json"},
+            2,
+            "tovek: --trace /nonexistent/t.json: there is no folder /nonexistent\n"},
+           {{"--dir", dist, "--trace", "/tmp"}, 2, "tovek: cannot write the trace /tmp\n"},
+           {{"--dir", dist, "--record", "/nonexistent/r.y4m"},
+            2,
+            "tovek: --record /nonexistent/r.y4m: there is no folder /nonexistent\n"},
+           {{"--dir", dist, "--record-audio", "/nonexistent/a.wav"},
+            2,
+            "tovek: --record-audio /nonexistent/a.wav: there is no folder /nonexistent\n"},
+           {{"--dir", dist, "--screenshot", "1=/nonexistent/a.png"},
+            2,
+            "tovek: --screenshot /nonexistent/a.png: there is no folder /nonexistent\n"},
+           {{"--dir", dist, "--screenshot", "1=/tmp/a.jpg"},
+            2,
+            "tovek: --screenshot \"1=/tmp/a.jpg\": expected SECONDS=FILE.png\n"},
+           // Found only once written to: after the run, and not passed over.
+           {{"--dir", dist, "--trace", "/dev/full", "--program", "PATTERN.EXE"},
+            1,
+            "tovek: the trace /dev/full could not be written: No space left on device\n"},
+           {{"--dir", dist, "--screenshot", "100=/tmp/tovek-late.png", "--program", "PATTERN.EXE"},
+            1,
+            "tovek: /tmp/tovek-late.png: not taken, the run ended at "},
        }) {
     std::vector<std::string> args = {"--headless"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -80,9 +110,78 @@ TEST(TovekRun, ADamagedDriverImageEndsInAMachineFaultWithItsAddress) {
   auto run = RunTovek({"--headless", "--dir", dir.string(), "--trace", trace});
   EXPECT_EQ(run.status, 70);
   EXPECT_NE(run.err.find("tovek: machine fault: invalid opcode at "), std::string::npos) << run.err;
+  // The place is named by the file that was read there.
+  EXPECT_NE(run.err.find(" in GUS.DRV\n"), std::string::npos) << run.err;
   EXPECT_NE(test::Slurp(trace).find("\"type\":\"fault\",\"message\":\"invalid opcode at "),
             std::string::npos);
   std::filesystem::remove_all(dir);
+}
+
+TEST(TovekRun, WithoutAPlayableModuleTheDemoPlaysThroughInSilenceAndSaysWhy) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> module;  // nullopt: no file
+    std::string notice;
+  } cases[] = {
+      {"missing", std::nullopt, "(file not found)"},
+      {"damaged", std::string(5000, 'x'), "(not a module that can be played)"},
+  };
+  for (const Case& c : cases) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("tovek-no-module-" + std::to_string(getpid()) + c.what);
+    std::filesystem::create_directories(dir);
+    for (const auto& entry : std::filesystem::directory_iterator(TOVEK_DIST_DIR)) {
+      if (entry.path().filename() != "TOVEK.MOD")
+        std::filesystem::copy_file(entry.path(), dir / entry.path().filename());
+    }
+    if (c.module) std::ofstream(dir / "TOVEK.MOD", std::ios::binary) << *c.module;
+    auto run = RunTovek({"--headless", "--dir", dir.string()});
+    EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+    EXPECT_EQ(run.err,
+              "tovek: music module TOVEK.MOD not loaded " + c.notice + "; the music is silent\n")
+        << c.what;
+    // The credits: the demo went through to its end.
+    EXPECT_NE(run.out.find("\u2554"), std::string::npos) << c.what;
+    std::filesystem::remove_all(dir);
+  }
+}
+
+TEST(TovekRun, ADemoThatCannotBeStartedEndsWithTheCreditsAndOneLineSayingWhy) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> damage;
+    std::vector<std::string> options;
+    std::string line;
+  } cases[] = {
+      {"missing",
+       [](const auto& dir) { std::filesystem::remove(dir / "TOVEK.OVL"); },
+       {},
+       "tovek: TOVEK.OVL could not be started: file not found\n"},
+      {"cut short",
+       [](const auto& dir) { std::filesystem::resize_file(dir / "TOVEK.OVL", 30000); },
+       {},
+       "tovek: TOVEK.OVL could not be started: not a program module (cut short: a segment ends "
+       "past the end of the file)\n"},
+      {"too little memory",
+       [](const auto&) {},
+       {"--memory", "64"},
+       "tovek: TOVEK.OVL could not be started: not enough memory\n"},
+  };
+  for (const Case& c : cases) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("tovek-no-demo-" + std::to_string(getpid()) + "-" + std::string(c.what));
+    std::filesystem::create_directories(dir);
+    for (const auto& entry : std::filesystem::directory_iterator(TOVEK_DIST_DIR))
+      std::filesystem::copy_file(entry.path(), dir / entry.path().filename());
+    c.damage(dir);
+    std::vector<std::string> args = {"--headless", "--dir", dir.string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    auto run = RunTovek(args);
+    EXPECT_EQ(run.status, 0) << c.what;
+    EXPECT_EQ(run.err, c.line) << c.what;
+    EXPECT_EQ(run.out.rfind("\u2554", 0), 0u) << c.what << ": the credits, and only they";
+    std::filesystem::remove_all(dir);
+  }
 }
 
 TEST(TovekRun, TheTimeLimitStopsARunThatGoesOnAndKeepsItsRecording) {

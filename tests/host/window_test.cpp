@@ -228,6 +228,43 @@ TEST_F(WindowTest, KeysReachTheKeyboardAndF12SavesANumberedScreenshot) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(WindowTest, AnEndedRunWaitsForAKeyOrTheCloseButtonAndSaysSo) {
+  VideoFrame text;  // mode 03h, as the credits leave it
+  struct Case {
+    const char* what;
+    std::vector<SDL_Event> events;
+    int leftQueued;  // events after the one that ended the window
+  };
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  const Case cases[] = {
+      {"a key", {KeyDown(SDLK_a), quit}, 1},
+      {"modifiers and Alt+Enter end nothing",
+       {KeyDown(SDLK_LALT), KeyDown(SDLK_LSHIFT), KeyDown(SDLK_RCTRL),
+        KeyDown(SDLK_RETURN, KMOD_LALT), KeyDown(SDLK_RETURN, KMOD_LALT), KeyDown(SDLK_SPACE),
+        quit},
+       1},
+      {"the close button", {quit}, 0},
+  };
+  for (const Case& c : cases) {
+    Window window(&*font_);
+    std::string error;
+    ASSERT_TRUE(window.Open(error)) << error;
+    window.ShowFinal(text);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (SDL_Event e : c.events) SDL_PushEvent(&e);
+    std::atomic<bool> finished{true};
+    EXPECT_TRUE(window.Run(finished)) << c.what << ": ends as the program did, not as closed";
+    SDL_PumpEvents();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN) +
+                  SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT),
+              c.leftQueued)
+        << c.what;
+    EXPECT_EQ(window.title(), "tovek: the demo has ended - press a key or close the window")
+        << c.what;
+  }
+}
+
 TEST_F(WindowTest, TovekRunsInTheWindowAndEndsWithTheProgram) {
   auto run = test::RunTovek(
       {"--dir", test::TestDist(), "--program", "PATTERN.EXE", "--", "frames=20", "exit=4"},

@@ -204,24 +204,34 @@ TEST(RunPhase, TheDemoStartsWithTheHandlersFoundBeforeTheLauncher) {
   EXPECT_EQ(out, expected + "\r\n");
 }
 
-TEST(RunPhase, ABreakWhileTheModuleLoadsStillPutsTheGatewayVectorBack) {
-  LauncherRun run;
-  std::vector<FarPtr> before;
-  const std::vector<uint8_t> vectors = {0x21, 0x23, 0x63, 0x70};
-  run.beforeRun = [&](Machine& m) {
-    for (uint8_t v : vectors) before.push_back(m.memory().Vector(v));
+TEST(RunPhase, ABreakWhileTheDriverStartsShutsItDownAndPutsTheVectorsBack) {
+  struct Case {
+    int breakIn;  // the driver call during which Ctrl-C comes
+    std::vector<int> calls;
+  } cases[] = {
+      {1, {1, 5}},     // MusicInit
+      {2, {1, 2, 5}},  // MusicLoadModule
   };
-  // Ctrl-C reaches the launcher's own break handler while the driver works.
-  run.onDriverCall = [](int n, Bus& bus) {
-    if (n == 2) bus.Interrupt(0x23);
-  };
-  EXPECT_EQ(run.Run(), 255);
-  EXPECT_EQ(run.output, "");
-  std::vector<int> calls;
-  for (const auto& call : run.driverCalls) calls.push_back(call.n);
-  EXPECT_EQ(calls, (std::vector<int>{1, 2, 5}));
-  for (size_t i = 0; i < vectors.size(); ++i)
-    EXPECT_EQ(run.machine->memory().Vector(vectors[i]), before[i]) << int(vectors[i]);
+  for (const Case& c : cases) {
+    LauncherRun run;
+    std::vector<FarPtr> before;
+    const std::vector<uint8_t> vectors = {0x21, 0x23, 0x63, 0x70};
+    run.beforeRun = [&](Machine& m) {
+      for (uint8_t v : vectors) before.push_back(m.memory().Vector(v));
+    };
+    // Ctrl-C reaches the launcher's own break handler while the driver works.
+    run.onDriverCall = [&c](int n, Bus& bus) {
+      if (n == c.breakIn) bus.Interrupt(0x23);
+    };
+    EXPECT_EQ(run.Run(), 255) << c.breakIn;
+    EXPECT_EQ(run.output, "") << c.breakIn;
+    std::vector<int> calls;
+    for (const auto& call : run.driverCalls) calls.push_back(call.n);
+    EXPECT_EQ(calls, c.calls) << c.breakIn;
+    for (size_t i = 0; i < vectors.size(); ++i)
+      EXPECT_EQ(run.machine->memory().Vector(vectors[i]), before[i])
+          << c.breakIn << ": " << int(vectors[i]);
+  }
 }
 
 TEST(RunPhase, WithoutTheDemoTheEndScreenComesWithoutAMessage) {

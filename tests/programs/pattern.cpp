@@ -5,7 +5,8 @@
 //
 // Command tail words: "frames=N" retraces to wait (default 3), "text" ends in
 // text mode after writing "PATTERN OK", "ticks=N" then waits for N ticks of the
-// BIOS timer count, "exit=N" the exit code.
+// BIOS timer count, "exit=N" the exit code, "hostptr" then draws one more row
+// through a host pointer into video memory, as no program may.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -101,7 +102,7 @@ extern "C" __attribute__((visibility("default"))) const tovek::ProgramHeader* To
 extern "C" __attribute__((visibility("default"))) void TovekProgramMain(Bus& bus) {
   std::string tail = CommandTail(bus);
   int frames = 3, ticks = 0, exitCode = 0;
-  bool text = false;
+  bool text = false, hostPointer = false;
   size_t at = 0;
   while (at < tail.size()) {
     size_t end = tail.find(' ', at);
@@ -110,6 +111,7 @@ extern "C" __attribute__((visibility("default"))) void TovekProgramMain(Bus& bus
     if (word.starts_with("ticks=")) ticks = std::atoi(word.c_str() + 6);
     if (word.starts_with("exit=")) exitCode = std::atoi(word.c_str() + 5);
     if (word == "text") text = true;
+    if (word == "hostptr") hostPointer = true;
     if (end == std::string::npos) break;
     at = end + 1;
   }
@@ -118,6 +120,7 @@ extern "C" __attribute__((visibility("default"))) void TovekProgramMain(Bus& bus
   SetMode(bus, 0x0013);
   LoadPalette(bus);
   DrawPattern(bus);
+  if (hostPointer) std::memset(bus.Linear(kVideoSegment, 0), 0, 320);
   WaitRetraces(bus, frames);
   WaitTicks(bus, ticks);
   if (text) {

@@ -1,6 +1,7 @@
 #include "machine/music_driver.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -128,6 +129,14 @@ std::vector<std::pair<Nanos, uint16_t>> Listen(Machine& machine, LoadedDriver& d
   return heard;
 }
 
+// Counts into `audible` every sample the sink hands on that is not silence.
+void CountAudibleSamples(ClockedAudioSink& sink, int64_t& audible) {
+  sink.SetConsumer([&audible](const AudioBlock& block) {
+    for (size_t i = 0; i < block.frames * size_t(block.channels); ++i)
+      audible += block.interleaved[i] != 0;
+  });
+}
+
 struct CardCase {
   SoundCardKind card;
   uint16_t driverBase;
@@ -222,28 +231,22 @@ TEST(MusicDriver, EveryFunctionChangesOnlyAx) {
   });
 }
 
-TEST(MusicDriver, WithoutAPlayableModuleOrItsCardItStaysSilentAtZero) {
+TEST(MusicDriver, WithoutItsCardItStaysSilentAtZero) {
   struct Case {
     const char* what;
     SoundCardKind card;
     uint16_t driverBase;
-    std::optional<std::string> module;  // "" = the test song
   };
   const Case cases[] = {
-      {"no module file", SoundCardKind::kGus, kGusDriverBase, std::nullopt},
-      {"not a module", SoundCardKind::kGus, kGusDriverBase, std::string(3000, 'x')},
-      {"no card", SoundCardKind::kNone, kGusDriverBase, ""},
-      {"another card", SoundCardKind::kGus, kSbDriverBase, ""},
+      {"no card", SoundCardKind::kNone, kGusDriverBase},
+      {"another card", SoundCardKind::kGus, kSbDriverBase},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     int64_t audible = 0;
     ClockedAudioSink sink;
-    sink.SetConsumer([&](const AudioBlock& block) {
-      for (size_t i = 0; i < block.frames * size_t(block.channels); ++i)
-        audible += block.interleaved[i] != 0;
-    });
-    Rig rig(c.card, &sink, c.module);
+    CountAudibleSamples(sink, audible);
+    Rig rig(c.card, &sink);
     rig.Run(c.driverBase, [&](LoadedDriver& driver) {
       const uint16_t freeBefore = driver.FreeParagraphs();
       driver.Call(music_function::kInit);
@@ -256,6 +259,60 @@ TEST(MusicDriver, WithoutAPlayableModuleOrItsCardItStaysSilentAtZero) {
       driver.Call(music_function::kShutdown);
     });
     EXPECT_EQ(audible, 0);
+  }
+}
+
+TEST(MusicDriver, AModuleThatDoesNotLoadIsASilentSongAtTheDefaultTempoWithANotice) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> module;  // nullopt: no file
+    bool pipe;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"no module file", std::nullopt, false,
+       "music module TOVEK.MOD not loaded (file not found); the music is silent"},
+      {"not a module", std::string(3000, 'x'), false,
+       "music module TOVEK.MOD not loaded (not a module that can be played); the music is silent"},
+      {"too long", std::string(MusicDriver::kMaxModuleBytes + 1, 'x'), false,
+       "music module TOVEK.MOD not loaded (longer than 4194304 bytes); the music is silent"},
+      {"a named pipe", std::nullopt, true,
+       "music module TOVEK.MOD not loaded (access denied); the music is silent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int64_t audible = 0;
+    ClockedAudioSink sink;
+    CountAudibleSamples(sink, audible);
+    Rig rig(SoundCardKind::kGus, &sink, c.module);
+    if (c.pipe) {
+      ASSERT_EQ(mkfifo((rig.folder.path() + "/TOVEK.MOD").c_str(), 0644), 0);
+    }
+    std::vector<std::string> notices;
+    rig.machine->SetNoticeObserver([&](const std::string& text) { notices.push_back(text); });
+    rig.Run(kGusDriverBase, [&](LoadedDriver& driver) {
+      const uint16_t freeBefore = driver.FreeParagraphs();
+      driver.Call(music_function::kInit);
+      EXPECT_EQ(driver.Call(music_function::kLoadModule), 0);
+      EXPECT_EQ(driver.FreeParagraphs(), freeBefore);
+      const Nanos start = rig.machine->Now();
+      EXPECT_EQ(driver.Call(music_function::kStart), 1);
+      // Rows of 120 ms from the moment of MusicStart, 64 to a pattern.
+      const Nanos row = 120 * kMs;
+      uint16_t previous = 0;
+      for (auto [t, position] : Listen(*rig.machine, driver, start, 8000 * kMs)) {
+        ASSERT_GE(position, previous) << t;
+        previous = position;
+        int index = (position >> 8) * 64 + (position & 0xFF);
+        ASSERT_LE(index, t / row) << t;
+        ASSERT_GE(index, std::max<Nanos>(t - kMs, 0) / row) << t;
+      }
+      EXPECT_EQ(previous, 0x0102);  // 66 rows in 8 s
+      driver.Call(music_function::kStop);
+      driver.Call(music_function::kShutdown);
+    });
+    EXPECT_EQ(audible, 0);
+    EXPECT_EQ(notices, std::vector<std::string>{c.notice});
   }
 }
 
@@ -318,16 +375,16 @@ TEST(MusicDriver, DamagedImageFaultsCleanly) {
     const char* what;
     std::vector<uint8_t> image;
     uint16_t function;
-    std::string fault;  // after "invalid opcode at SSSS:"
+    std::string fault;  // after "invalid opcode at SSSS:"; the image lies in the test's memory
   };
   std::vector<uint8_t> garbage = EntryTable(kGusDriverBase);
   garbage[12] = 0x90;  // slot 3 overwritten
   std::vector<uint8_t> unbound = EntryTable(kGusDriverBase);
   unbound[4 * 13 + 2] = 0x30;  // slot 13 names an id no driver has
   const Case cases[] = {
-      {"garbage in a slot", garbage, 3, "010C"},
-      {"unbound stub", unbound, 13, "0134 (unbound callback FE30)"},
-      {"empty image", {}, 1, "0104"},
+      {"garbage in a slot", garbage, 3, "010C in TEST.EXE"},
+      {"unbound stub", unbound, 13, "0134 (unbound callback FE30) in TEST.EXE"},
+      {"empty image", {}, 1, "0104 in TEST.EXE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

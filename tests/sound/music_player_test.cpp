@@ -110,6 +110,38 @@ TEST(MusicPlayer, WhatCannotBeLoadedPlaysSilenceAtPositionZero) {
   }
 }
 
+TEST(MusicPlayer, SilenceAdvancesAsASongAtTheDefaultTempo) {
+  // Rows of 120 ms: 5292 frames at 44.1 kHz, 2646 at 22.05 kHz.
+  struct Case {
+    int rate;
+    int64_t frames;
+    uint16_t position;
+  } cases[] = {
+      {44100, 0, 0x0000},
+      {44100, 5291, 0x0000},
+      {44100, 5292, 0x0001},
+      {44100, 5292 * 63, 0x003F},
+      {44100, 5292 * 64, 0x0100},
+      {44100, 5292 * 66, 0x0102},
+      {22050, 2646 * 64 * 19, 0x1300},
+      {22050, 2646 * 64 * 19 - 1, 0x123F},
+      {44100, 5292 * 64 * 127 + 5292 * 63, 0x7F3F},
+      {44100, int64_t(1) << 40, 0x7F3F},
+  };
+  for (const Case& c : cases) {
+    MusicPlayer player(MusicOutput{c.rate, 1, 1, true});
+    player.LoadSilence();
+    EXPECT_TRUE(player.playable());
+    EXPECT_FALSE(player.loaded());
+    EXPECT_EQ(player.PositionAt(c.frames), c.position) << c.rate << " " << c.frames;
+    std::vector<int16_t> buffer(512, 7);
+    player.Render(buffer.data(), 512);
+    EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0), 512);
+    player.Unload();
+    EXPECT_FALSE(player.playable());
+  }
+}
+
 TEST(MusicPlayer, CardFormats) {
   const auto file = WriteTestModule({});
   struct Case {

@@ -71,15 +71,22 @@ Image MakePanel() {
   return image;
 }
 
+// Baselines: the logo's caps span about rows 78 .. 118, the line ends at 145.
+constexpr double kLogoBaseline = 118;
+constexpr double kLineBaseline = 145;
+
 Image MakeOpeningPicture() {
   art::Canvas canvas(256, 256);
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) canvas.At(x, y) = Sky(x, y);
 
-  // The logo and its line, kept in the middle rows, far from the wrap seam.
+  // The logo and its line sit in the middle of the 200 rows the window shows,
+  // with room on every side for the distortion, which moves pixels by up to a
+  // dozen rows and columns once it has settled: nothing of them may cross the
+  // picture's wrap seams.
   art::TextStyle logo;
-  logo.pixel_size = 62;
-  logo.tracking = 2;
+  logo.pixel_size = 54;
+  logo.tracking = 3;
   logo.top = Hex(0xF4FBFF);
   logo.bottom = Hex(0x4FB8D8);
   logo.shadow = 0.8;
@@ -87,21 +94,22 @@ Image MakeOpeningPicture() {
   logo.glow_radius = 6;
   art::TextStyle line;
   line.face = art::Typeface::kBody;
-  line.pixel_size = 12;
+  // Large enough to stay legible through the settled distortion.
+  line.pixel_size = 15;
   line.tracking = 1.5;
   line.top = Hex(0xE7D9FF);
   line.bottom = Hex(0x9AD8F0);
   line.shadow = 0.9;
-  art::DrawText(canvas, "TOVEK", 128, 128, logo);
-  art::DrawText(canvas, "light  \u00b7  motion  \u00b7  music", 128, 154, line);
+  art::DrawText(canvas, "TOVEK", 128, kLogoBaseline, logo);
+  art::DrawText(canvas, "light  \u00b7  motion  \u00b7  music", 128, kLineBaseline, line);
 
   // Where the letters are, the pixels take the entries that stay lit.
   art::Canvas letters(256, 256);
   logo.shadow = line.shadow = 0;
   logo.glow_radius = 0;
   logo.top = logo.bottom = line.top = line.bottom = {1, 1, 1};
-  art::DrawText(letters, "TOVEK", 128, 128, logo);
-  art::DrawText(letters, "light  \u00b7  motion  \u00b7  music", 128, 154, line);
+  art::DrawText(letters, "TOVEK", 128, kLogoBaseline, logo);
+  art::DrawText(letters, "light  \u00b7  motion  \u00b7  music", 128, kLineBaseline, line);
   art::Mask lit(canvas.pixels.size()), sky(canvas.pixels.size());
   for (size_t i = 0; i < lit.size(); ++i) {
     lit[i] = letters.pixels[i].r > 0.3;
