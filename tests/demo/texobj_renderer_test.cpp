@@ -289,5 +289,17 @@ TEST(DemoTexturedRenderer, AttachTextureStretchesTheBoxInUnsigned16Bits) {
   });
 }
 
+TEST(DemoTexturedRenderer, AFaceDrawnWithoutItsTextureIsAnInternalError) {
+  DemoProbe probe;
+  int code = probe.RunUntilExit([&] {
+    RenderBench bench;
+    bench.Quads({Rect(10, 20, 30, 40)});
+    demo::TexturedFaces(bench.object)[0].texture = nullptr;
+    bench.Render();
+  });
+  EXPECT_EQ(code, 255);
+  EXPECT_EQ(probe.console, "Error interno\r\n");
+}
+
 }  // namespace
 }  // namespace demo_test
