@@ -227,8 +227,9 @@ TEST(WholeRun, EscInAPolygonSceneEndsItWithTheRestOfItsEntryThenTheEnding) {
       {"second flying mesh", "esc@9.05", 9.05, 63, 0.25},
       // The first run goes from 65.9 s to 87.3 s and is followed by its fade-out.
       {"first animated run", "esc@75", 75, 63, 0.05},
-      // The second run, from 90.1 s to 110.1 s, has no fade of its own.
-      {"second animated run", "esc@100", 100, 0, 0.05},
+      // The second run, from 100.1 s to 120.1 s (after the torus), has no fade
+      // of its own.
+      {"second animated run", "esc@110", 110, 0, 0.05},
   };
   std::string white, black;
   for (int i = 0; i < 768; ++i) {
@@ -261,6 +262,39 @@ TEST(WholeRun, EscInAPolygonSceneEndsItWithTheRestOfItsEntryThenTheEnding) {
     double musicStop = FirstTime(whole.trace, {"\"music\"", "\"function\":4"});
     EXPECT_NEAR(musicStop - flash, 12.0 + 16 / 70.086, 0.1);
   }
+}
+
+// The DAC table (6-bit values, as the trace writes them) of a PCX file's palette.
+std::string DacOfPicture(const std::string& path) {
+  const std::string file = Slurp(path);
+  static const char* hex = "0123456789abcdef";
+  std::string table;
+  for (size_t i = file.size() - 768; i < file.size(); ++i) {
+    const uint8_t v = uint8_t(uint8_t(file[i]) >> 2);
+    table += hex[v >> 4];
+    table += hex[v & 15];
+  }
+  return table;
+}
+
+TEST(WholeRun, EscDuringTheTorusEndsItAndTheClosingPictureFollows) {
+  const std::string torusPalette =
+      "\"" + DacOfPicture(std::string(TOVEK_BINARY_DIR) + "/data/t21.dat") + "\"";
+  // Where the torus flies in a run without Esc: from its palette on, 600 ticks.
+  WholeRun plain = RunDistribution({});
+  ASSERT_EQ(plain.run.status, 0) << plain.run.err;
+  const double torus = FirstTime(plain.trace, {"\"dac\"", torusPalette.c_str()});
+  ASSERT_GT(torus, 0) << "the torus scene sets its texture's palette";
+
+  const double esc = torus + 4;
+  WholeRun whole = RunDistribution({"--keys", "esc@" + std::to_string(esc)});
+  ASSERT_EQ(whole.run.status, 0) << whole.run.err;
+  EXPECT_EQ(FirstTime(whole.trace, {"\"dac\"", torusPalette.c_str()}), torus);
+  // After the frame being drawn: no slide, the closing picture's flash and hold.
+  const double musicStop = FirstTime(whole.trace, {"\"music\"", "\"function\":4"});
+  EXPECT_NEAR(musicStop - esc, 16 / 70.086 + 12, 0.1);
+  EXPECT_GT(FirstTime(whole.trace, {"\"exit\"", "TOVEK.OVL", "\"code\":0"}), musicStop);
+  EXPECT_NE(whole.run.out.find("T  O  V  E  K"), std::string::npos) << whole.run.out;
 }
 
 }  // namespace
