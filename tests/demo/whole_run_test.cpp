@@ -2,6 +2,7 @@
 // the demo under it, the music driver and the archive, read back from the trace.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -170,6 +171,66 @@ TEST(WholeRun, EscDuringTheRippleEndsItAndSkipsTheRest) {
   EXPECT_LT(blackAt, musicStart + esc - 1);
   EXPECT_GE(PositionBefore(whole.trace, musicStart + esc), 0x0F30);
   ExpectEscEndsTheSceneAndSkipsToTheClosingPicture(whole, musicStart + esc);
+}
+
+// Stretches of the run in which the program asks for the play position again
+// and again: the trace notes each new position it is told, one per row.
+struct PollingRun {
+  double start, end;
+  int lastPosition;
+};
+
+std::vector<PollingRun> PollingRuns(const std::vector<TraceEvent>& trace) {
+  std::vector<PollingRun> runs;
+  for (const TraceEvent& e : trace) {
+    size_t at = e.line.find("\"position\":");
+    if (!Has(e, "\"music\"") || at == std::string::npos) continue;
+    int position = std::stoi(e.line.substr(at + 11));
+    if (runs.empty() || e.time - runs.back().end > 0.5) runs.push_back({e.time, e.time, position});
+    runs.back().end = e.time;
+    runs.back().lastPosition = position;
+  }
+  return runs;
+}
+
+TEST(WholeRun, EveryScenePlaysInTimeWithTheMusic) {
+  WholeRun whole = RunDistribution({});
+  ASSERT_EQ(whole.run.status, 0) << whole.run.err;
+  const double music = FirstTime(whole.trace, {"\"music\"", "\"function\":3"});
+  auto cue = [&](int position) { return music + SongSeconds(position >> 8, position & 0xFF); };
+  // The opening, the landscape (its wait and flight), the ripple, and entry 5's
+  // wait for 1300h poll the music; the scenes between them do not.
+  std::vector<PollingRun> runs = PollingRuns(whole.trace);
+  ASSERT_EQ(runs.size(), 4u);
+  const PollingRun &opening = runs[0], &landscape = runs[1], &ripple = runs[2], &entry5 = runs[3];
+
+  // A scene that ends by its frame count stops polling within a row of its
+  // last frame; one that ends by its cue shows the cue as its last position.
+  SCOPED_TRACE(testing::Message() << "opening ends " << opening.end << " s, 0728h " << cue(0x0728)
+                                  << " s; landscape polls from " << landscape.start << " s, 0A00h "
+                                  << cue(0x0A00) << " s, 0F30h " << cue(0x0F30)
+                                  << " s; ripple ends " << ripple.end << " s, 1200h " << cue(0x1200)
+                                  << " s; entry 5 waits from " << entry5.start << " s, 1300h "
+                                  << cue(0x1300) << " s");
+  EXPECT_LT(opening.lastPosition, 0x0728);
+  EXPECT_LT(cue(0x0728) - opening.end, 1.0 + 0.12);
+  EXPECT_GE(landscape.start, opening.end + 1);  // the flying objects lie between
+  EXPECT_LE(cue(0x0A00) - landscape.start, 3.0);
+  EXPECT_EQ(landscape.lastPosition, 0x0F30);
+  EXPECT_GE(cue(0x0F30) - cue(0x0A00), 25.0);
+  EXPECT_LE(cue(0x0F30) - cue(0x0A00), 40.0);
+  EXPECT_LT(ripple.lastPosition, 0x1200);
+  EXPECT_LT(std::abs(cue(0x1200) - ripple.end), 1.0 + 0.12);
+  EXPECT_EQ(entry5.lastPosition, 0x1300);
+  EXPECT_LE(cue(0x1300) - entry5.start, 5.0);
+
+  // The closing picture holds for the last 12 s before MusicStop: the song
+  // plays all through it, in its last section.
+  const double musicStop = FirstTime(whole.trace, {"\"music\"", "\"function\":4"});
+  const double holdStart = musicStop - 12.0;
+  const mkdata::song::Cue& outro = mkdata::song::kCues[std::size(mkdata::song::kCues) - 1];
+  EXPECT_LT(cue(outro.order << 8 | outro.row), holdStart);
+  EXPECT_GT(music + mkdata::song::DurationSeconds(), musicStop);
 }
 
 TEST(WholeRun, TooLittleMemoryEndsTheDemoWithItsMessageAndTheLauncherWithItsScreen) {
