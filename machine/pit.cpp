@@ -134,8 +134,9 @@ uint8_t Pit::ReadCount() {
       readHighNext_ = !readHighNext_;
       break;
   }
-  // A program that reads the counter over and over is waiting for it.
-  machine_.Poll(false);
+  // A program that reads the counter over and over for long is waiting for it;
+  // a few hundred reads in a row (a calibration) are measurements.
+  machine_.Poll(false, kCounterReadPatience);
   return byte;
 }
 

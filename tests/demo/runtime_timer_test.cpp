@@ -52,7 +52,10 @@ TEST(DemoTimer, CalibrationFollowsTheModeChannelZeroWasLeftIn) {
       bus.Out(0x43, c.command);
       bus.Out(0x40, 0);
       bus.Out(0x40, 0);
+      tovek::Nanos before = probe.machine().Now();
       demo::CalibrateMilliseconds();
+      // Up to 100 readings take bus time only, well under a millisecond as on the PC.
+      EXPECT_LT(probe.machine().Now() - before, 100'000);
       EXPECT_EQ(demo::MillisecondUnits(), c.units);
       tovek::Nanos start = probe.machine().Now();
       demo::WaitMilliseconds(1000);
