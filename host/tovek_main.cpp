@@ -298,11 +298,19 @@ int TovekMain(int argc, char** argv) {
     return kExitNotStarted;
   }
   std::vector<std::string> errors;
+  if (gate && !gate->open()) {
+    // Nothing was handed over: there is no recording of nothing.
+    char text[96];
+    std::snprintf(text, sizeof text, "--start-at: the run ended at %.3f s, before it",
+                  double(machine.Now()) / double(kNanosPerSecond));
+    errors.push_back(text);
+    abandonOutputs();
+  }
   screenshots.Finish(machine.Now(), errors);
   if (std::string error; !machine.trace().Close(error)) {
     errors.push_back("the trace " + o.tracePath + " could not be written: " + error);
   }
-  if (recorder) {
+  if (recorder && !(gate && !gate->open())) {
     std::string error;
     if (!recorder->Finish(machine.Now(), error)) errors.push_back(error);
   }

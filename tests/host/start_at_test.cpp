@@ -111,5 +111,16 @@ TEST(StartAt, TheRecordingFromTheHandOverIsTheUninterruptedRunsFromThere) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(StartAt, AStartAfterTheRunsEndIsAnErrorAndLeavesNothing) {
+  auto dir = std::filesystem::temp_directory_path() / ("tovek-late-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  auto run = test::RunTovek({"--dir", test::TestDist(), "--program", "PATTERN.EXE", "--start-at",
+                             "100", "--record", (dir / "run.y4m").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("tovek: --start-at: the run ended at "), std::string::npos) << run.err;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 0);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace tovek
