@@ -14,6 +14,14 @@ namespace tovek {
 namespace {
 
 constexpr double kRefresh = 1 / 70.086;
+constexpr const char* kPython = "/usr/bin/python3";
+
+class TraceTimeline : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(kPython, X_OK) != 0) GTEST_SKIP() << "python3 is not installed";
+  }
+};
 
 struct Output {
   int status = -1;
@@ -21,7 +29,7 @@ struct Output {
 };
 
 Output RunScript(const std::string& trace, const std::string& options = "") {
-  std::string command = std::string("python3 ") + TOVEK_SOURCE_DIR + "/scripts/trace_timeline " +
+  std::string command = std::string(kPython) + " " + TOVEK_SOURCE_DIR + "/scripts/trace_timeline " +
                         trace + " " + options + " 2>&1";
   Output out;
   if (std::FILE* p = popen(command.c_str(), "r")) {
@@ -90,7 +98,7 @@ std::vector<std::string> Fades(const std::string& table) {
   return fades;
 }
 
-TEST(TraceTimeline, FadesCountEveryStepAndNeighboursStaySeparate) {
+TEST_F(TraceTimeline, FadesCountEveryStepAndNeighboursStaySeparate) {
   const Table palette = Palette();
   TraceFile trace;
   // Fade in (65 steps, the first two black as before it), then at once out.
@@ -116,7 +124,7 @@ TEST(TraceTimeline, FadesCountEveryStepAndNeighboursStaySeparate) {
   EXPECT_NE(out.text.find("music positions 0103h .. 1300h"), std::string::npos) << out.text;
 }
 
-TEST(TraceTimeline, HelpAndErrorsAtTheirLine) {
+TEST_F(TraceTimeline, HelpAndErrorsAtTheirLine) {
   TraceFile trace;
   trace.Line("{\"t\":1,\"type\":\"mode\",\"mode\":19}");
   trace.Line("{\"t\":2,\"type\":\"music\",\"function\":13,\"position\":\"0x103\"}");
