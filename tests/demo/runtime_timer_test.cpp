@@ -37,6 +37,22 @@ TEST(DemoTimer, MillisecondWaitUnderTheBiosRateAndUnderTheFrameTimer) {
   });
 }
 
+TEST(DemoTimer, AMillisecondWaitEndsWithinAMillisecondOfItsTime) {
+  // The machine idles a waiting program in steps of up to 1 ms, and each
+  // reading is taken after its step: a wait ends at most one step late.
+  DemoProbe probe;
+  probe.Run([&] {
+    demo::CalibrateMilliseconds();
+    for (uint16_t ms : std::initializer_list<uint16_t>{1, 2, 8, 29, 55, 97, 200}) {
+      tovek::Nanos start = probe.machine().Now();
+      demo::WaitMilliseconds(ms);
+      double late = SecondsSince(probe.machine(), start) * 1000 - ms;
+      EXPECT_GE(late, 0.0) << ms;
+      EXPECT_LE(late, 1.0) << ms;
+    }
+  });
+}
+
 TEST(DemoTimer, CalibrationFollowsTheModeChannelZeroWasLeftIn) {
   struct Case {
     uint8_t command;  // channel 0, low then high byte, binary
