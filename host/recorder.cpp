@@ -134,6 +134,11 @@ bool Recorder::Open(std::string& error, std::string& notice) {
   return true;
 }
 
+void Recorder::StartAt(Nanos start) {
+  start_ = start;
+  audio_.StartAt(start);
+}
+
 void Recorder::Refresh(const VideoFrame& frame) {
   if (failed_) return;
   RenderScreen(frame, font_, screen_);
@@ -176,8 +181,8 @@ void Recorder::EndProgress(Nanos end) {
 
 bool Recorder::Finish(Nanos end, std::string& error) {
   // The sound lasts exactly as long as the frames.
-  Nanos videoEnd = Nanos(frames_ * uint64_t(kRefreshRateDenominator) * uint64_t(kNanosPerSecond) /
-                         uint64_t(kRefreshRateNumerator));
+  Nanos videoEnd = start_ + Nanos(frames_ * uint64_t(kRefreshRateDenominator) *
+                                  uint64_t(kNanosPerSecond) / uint64_t(kRefreshRateNumerator));
   audio_.PadTo(videoEnd);
   EndProgress(end);
   bool ok = !failed_;

@@ -30,6 +30,9 @@ class Recorder final : public Frontend {
   bool Open(std::string& error, std::string& notice);
   AudioCapture& audio() { return audio_; }
   void Refresh(const VideoFrame& frame) override;
+  // The recording begins with the refresh at machine time `start` (a run
+  // played ahead to there) instead of at power-on.
+  void StartAt(Nanos start);
   // Completes the file at machine time `end`; false with `error` on failure,
   // in which case nothing is left behind.
   bool Finish(Nanos end, std::string& error);
@@ -60,6 +63,7 @@ class Recorder final : public Frontend {
   RgbImage screen_, picture_;
   std::vector<uint8_t> yuv_;
   uint64_t frames_ = 0;
+  Nanos start_ = 0;  // machine time of the first frame
   bool failed_ = false;
   bool createdOutput_ = false;
   bool progress_ = false;
