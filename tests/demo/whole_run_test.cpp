@@ -108,7 +108,7 @@ int PositionBefore(const std::vector<TraceEvent>& trace, double time) {
   for (const TraceEvent& e : trace) {
     size_t at = e.line.find("\"position\":");
     if (e.time < time && Has(e, "\"music\"") && at != std::string::npos)
-      position = std::stoi(e.line.substr(at + 11));
+      position = std::stoi(e.line.substr(at + 12), nullptr, 16);
   }
   return position;
 }
@@ -185,7 +185,7 @@ std::vector<PollingRun> PollingRuns(const std::vector<TraceEvent>& trace) {
   for (const TraceEvent& e : trace) {
     size_t at = e.line.find("\"position\":");
     if (!Has(e, "\"music\"") || at == std::string::npos) continue;
-    int position = std::stoi(e.line.substr(at + 11));
+    int position = std::stoi(e.line.substr(at + 12), nullptr, 16);
     if (runs.empty() || e.time - runs.back().end > 0.5) runs.push_back({e.time, e.time, position});
     runs.back().end = e.time;
     runs.back().lastPosition = position;
@@ -282,13 +282,15 @@ TEST(WholeRun, EscInAPolygonSceneEndsItWithTheRestOfItsEntryThenTheEnding) {
     int fadeTables;     // tables between Esc and the closing flash
     double fadeWithin;  // seconds from Esc to the first of them
   };
+  // A fade-out is 65 refreshes in the trace: one table per step, unchanged
+  // ones included.
   const Case cases[] = {
       // After the 8.2 s opening, the second mesh flies from about 8.8 s to 9.3 s;
       // three meshes are still read and shown before the picture fades out.
-      {"second flying mesh", "esc@9.05", 9.05, 63, 0.25},
-      // The first run goes from 65.9 s to 87.3 s and is followed by its fade-out.
-      {"first animated run", "esc@75", 75, 63, 0.05},
-      // The second run, from 100.1 s to 120.1 s (after the torus), has no fade
+      {"second flying mesh", "esc@9.05", 9.05, 65, 0.25},
+      // The first run goes from 58.3 s to 79.7 s and is followed by its fade-out.
+      {"first animated run", "esc@75", 75, 65, 0.05},
+      // The second run, from 92.4 s to 112.4 s (after the torus), has no fade
       // of its own.
       {"second animated run", "esc@110", 110, 0, 0.05},
   };
