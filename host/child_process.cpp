@@ -68,6 +68,12 @@ bool ChildProcess::Finish() {
   while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
   pid_ = -1;
+  if (WIFSIGNALED(status)) {
+    ending_ =
+        "signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+  } else {
+    ending_ = "exit status " + std::to_string(WEXITSTATUS(status));
+  }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -75,7 +81,7 @@ bool RunToCompletion(const std::vector<std::string>& argv, std::string& error) {
   ChildProcess child;
   if (!child.Start(argv, false, error)) return false;
   if (!child.Finish()) {
-    error = argv[0] + " failed";
+    error = argv[0] + " ended with " + child.ending();
     return false;
   }
   return true;

@@ -23,10 +23,14 @@ class ChildProcess {
   // Closes the pipe and waits; true when the child exited with status 0.
   bool Finish();
   bool running() const { return pid_ > 0; }
+  // How the child ended, once Finish has waited for it: "exit status 3",
+  // "signal 9 (Killed)".
+  const std::string& ending() const { return ending_; }
 
  private:
   pid_t pid_ = -1;
   int stdin_ = -1;
+  std::string ending_;
 };
 
 // Runs a program to its end; true when it exited with status 0.

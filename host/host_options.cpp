@@ -1,5 +1,8 @@
 #include "host/host_options.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -9,13 +12,37 @@
 namespace tovek {
 namespace {
 
+// Plain decimal seconds ("12", "12.5", ".5"), read exactly to the nanosecond:
+// no sign, exponent or hexadecimal, at most a million seconds. Digits past the
+// ninth decimal round to the nearest nanosecond.
 std::optional<Nanos> ParseSeconds(const std::string& text) {
-  if (text.empty() || !(std::isdigit(uint8_t(text[0])) || text[0] == '.')) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  double seconds = std::strtod(text.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(seconds) || seconds > 1e6) return std::nullopt;
-  return Nanos(std::llround(seconds * double(kNanosPerSecond)));
+  constexpr Nanos kMostSeconds = 1'000'000;
+  const size_t dot = text.find('.');
+  const std::string whole = text.substr(0, dot);
+  const std::string fraction = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+  if (whole.empty() && fraction.empty()) return std::nullopt;
+  auto digits = [](const std::string& part) {
+    return std::all_of(part.begin(), part.end(), [](char c) { return std::isdigit(uint8_t(c)); });
+  };
+  if (!digits(whole) || !digits(fraction) || whole.size() > 7) return std::nullopt;
+  Nanos seconds = whole.empty() ? 0 : std::stoll(whole);
+  Nanos nanos = 0;
+  for (size_t i = 0; i < 9; ++i) nanos = nanos * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+  if (fraction.size() > 9 && fraction[9] >= '5') ++nanos;
+  Nanos total = seconds * kNanosPerSecond + nanos;
+  if (total > kMostSeconds * kNanosPerSecond) return std::nullopt;
+  return total;
+}
+
+// Whether the plain decimal `text` names more than no time at all.
+bool NotZero(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= '1' && c <= '9'; });
+}
+
+bool HasExtension(const std::string& path, const char* extension) {
+  std::string actual = std::filesystem::path(path).extension().string();
+  for (char& c : actual) c = char(std::tolower(uint8_t(c)));
+  return actual == extension;
 }
 
 std::optional<uint32_t> ParseKb(const std::string& text, uint32_t low, uint32_t high) {
@@ -39,9 +66,8 @@ std::optional<uint8_t> KeyCharacter(const std::string& name) {
 
 // The containers a recording can be written in, known before a long run starts.
 bool RecordableName(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  for (char& c : extension) c = char(std::tolower(uint8_t(c)));
-  return extension == ".mp4" || extension == ".mkv" || extension == ".mov" || extension == ".y4m";
+  return HasExtension(path, ".mp4") || HasExtension(path, ".mkv") || HasExtension(path, ".mov") ||
+         HasExtension(path, ".y4m");
 }
 
 }  // namespace
@@ -120,7 +146,8 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
     } else if (arg == "--dir" || arg == "--program" || arg == "--clock" || arg == "--keys" ||
                arg == "--cpu" || arg == "--dos" || arg == "--memory" || arg == "--xms" ||
                arg == "--sound" || arg == "--trace" || arg == "--record" ||
-               arg == "--record-audio" || arg == "--screenshot" || arg == "--time-limit") {
+               arg == "--record-audio" || arg == "--screenshot" || arg == "--time-limit" ||
+               arg == "--scale" || arg == "--start-at") {
       if (!needValue()) return fail(arg + " needs a value");
       if (arg == "--dir") {
         if (value.empty()) return fail("--dir needs a folder");
@@ -195,15 +222,30 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
         o.recordPath = value;
       } else if (arg == "--record-audio") {
         if (value.empty()) return fail("--record-audio needs a file name");
+        if (!HasExtension(value, ".wav"))
+          return fail("--record-audio \"" + value + "\": the name must end in .wav");
         o.recordAudioPath = value;
       } else if (arg == "--time-limit") {
         auto limit = ParseSeconds(value);
-        if (!limit) return fail("--time-limit must be a number of seconds, not \"" + value + "\"");
+        // A limit too short to be a nanosecond is not "never".
+        if (limit && *limit == 0 && NotZero(value)) limit.reset();
+        if (!limit) {
+          return fail("--time-limit must be plain decimal seconds (0: never), not \"" + value +
+                      "\"");
+        }
         o.timeLimit = *limit;
+      } else if (arg == "--start-at") {
+        auto start = ParseSeconds(value);
+        if (!start) return fail("--start-at must be plain decimal seconds, not \"" + value + "\"");
+        o.startAt = *start;
+      } else if (arg == "--scale") {
+        auto scale = ParseWindowScale(value);
+        if (!scale) return fail("--scale must be sharp, nearest or smooth, not \"" + value + "\"");
+        o.scale = *scale;
       } else if (arg == "--screenshot") {
         size_t eq = value.find('=');
         auto time = eq == std::string::npos ? std::nullopt : ParseSeconds(value.substr(0, eq));
-        if (!time || eq + 1 >= value.size()) {
+        if (!time || eq + 1 >= value.size() || !HasExtension(value.substr(eq + 1), ".png")) {
           return fail("--screenshot \"" + value + "\": expected SECONDS=FILE.png");
         }
         o.screenshots.push_back({*time, value.substr(eq + 1)});
@@ -213,6 +255,29 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
     }
   }
   return parsed;
+}
+
+std::string CheckOutputFolders(const HostOptions& o, const std::string& recordPath) {
+  std::vector<std::pair<std::string, std::string>> outputs = {
+      {"--trace", o.tracePath}, {"--record", recordPath}, {"--record-audio", o.recordAudioPath}};
+  for (const ScheduledScreenshot& shot : o.screenshots)
+    outputs.push_back({"--screenshot", shot.path});
+  for (const auto& [option, path] : outputs) {
+    if (path.empty()) continue;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+      // Written over in place (a file, or a device such as /dev/null).
+      if (access(path.c_str(), W_OK) != 0) return option + " " + path + ": cannot be written";
+      continue;
+    }
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    if (!std::filesystem::is_directory(folder, ec))
+      return option + " " + path + ": there is no folder " + folder.string();
+    if (access(folder.c_str(), W_OK) != 0)
+      return option + " " + path + ": the folder " + folder.string() + " cannot be written in";
+  }
+  return {};
 }
 
 std::string HostUsage() {
@@ -240,6 +305,11 @@ Shows it in a window where a display works, else records it to tovek.mp4.
   --screenshot T=FILE  save the screen shown at T seconds as PNG (repeatable)
   --time-limit S       stop the run after S seconds of machine time (0: never;
                        default 1800 on the virtual clock, never on the real one)
+  --scale sharp|nearest|smooth  how the window scales the picture: whole
+                       factors then smoothing for the rest (default), blocky
+                       all the way, or smoothed all the way
+  --start-at S         play the run ahead silently to S seconds of machine
+                       time, then show or record it from there
   --turbo              lift the video memory bandwidth limit
   --no-screen          do not print the final text screen on exit
   --headless           no window and no recording (virtual clock)

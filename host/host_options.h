@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/window_scale.h"
 #include "machine/machine_config.h"
 
 namespace tovek {
@@ -34,6 +35,10 @@ struct HostOptions {
   // Machine time after which the run is stopped; 0 for none. Unset: a limit for
   // runs on the virtual clock (nobody watches them), none on the real clock.
   std::optional<Nanos> timeLimit;
+  // Machine time up to which the run is played ahead silently on the virtual
+  // clock before the window or the recording take it over; 0 for none.
+  Nanos startAt = 0;
+  WindowScale scale = WindowScale::kSharp;
   bool turbo = false;
   bool noScreen = false;
   bool headless = false;
@@ -49,6 +54,9 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args);
 // "esc@12.5,x@3": characters typed at clock seconds.
 std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& text);
 std::string HostUsage();
+// The folder of every file the options write (trace, recording, audio,
+// screenshots) exists and can be written in: empty, or what is wrong.
+std::string CheckOutputFolders(const HostOptions& options, const std::string& recordPath);
 
 // The DOS environment variable that announces the sound card ("NAME=value"),
 // or nothing for no card. A value set in the host's environment wins.

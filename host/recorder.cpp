@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/progress_line.h"
+
 namespace tovek {
 namespace {
 
@@ -132,6 +134,11 @@ bool Recorder::Open(std::string& error, std::string& notice) {
   return true;
 }
 
+void Recorder::StartAt(Nanos start) {
+  start_ = start;
+  audio_.StartAt(start);
+}
+
 void Recorder::Refresh(const VideoFrame& frame) {
   if (failed_) return;
   RenderScreen(frame, font_, screen_);
@@ -159,17 +166,25 @@ void Recorder::ShowProgress(Nanos machineTime, bool last) {
   lastProgress_ = now;
   double real = std::chrono::duration<double>(now - started_).count();
   double machine = double(machineTime) / double(kNanosPerSecond);
-  std::fprintf(stderr, "\rtovek: recording %s: %7.1f s, %5.1fx real time%s", path_.c_str(), machine,
-               real > 0 ? machine / real : 0.0, last ? "\n" : "");
-  std::fflush(stderr);
+  char text[64];
+  std::snprintf(text, sizeof text, ": %7.1f s, %5.1fx real time", machine,
+                real > 0 ? machine / real : 0.0);
+  ShowProgressLine("tovek: recording " + path_ + text);
+  if (last) EndProgressLine();
+}
+
+void Recorder::EndProgress(Nanos end) {
+  if (!progress_) return;
+  ShowProgress(end, true);
+  progress_ = false;
 }
 
 bool Recorder::Finish(Nanos end, std::string& error) {
   // The sound lasts exactly as long as the frames.
-  Nanos videoEnd = Nanos(frames_ * uint64_t(kRefreshRateDenominator) * uint64_t(kNanosPerSecond) /
-                         uint64_t(kRefreshRateNumerator));
+  Nanos videoEnd = start_ + Nanos(frames_ * uint64_t(kRefreshRateDenominator) *
+                                  uint64_t(kNanosPerSecond) / uint64_t(kRefreshRateNumerator));
   audio_.PadTo(videoEnd);
-  if (progress_) ShowProgress(end, true);
+  EndProgress(end);
   bool ok = !failed_;
   std::string wavError;
   if (!wav_.Close(wavError)) {
@@ -177,10 +192,11 @@ bool Recorder::Finish(Nanos end, std::string& error) {
     error = wavError;
   }
   if (useFfmpeg_) {
-    if (!encoder_.Finish() && ok) {
-      ok = false;
-      error = "ffmpeg could not encode the video";
-    }
+    const bool encoded = encoder_.Finish();
+    // Frames that could not be written mean that it ended while they went to it.
+    if ((!encoded || failed_) && error.empty())
+      error = "ffmpeg ended with " + encoder_.ending() + " before the video was encoded";
+    if (!encoded) ok = false;
     if (ok) {
       std::vector<std::string> mux = {ffmpeg_,
                                       "-nostdin",
@@ -208,7 +224,7 @@ bool Recorder::Finish(Nanos end, std::string& error) {
       std::string muxError;
       if (!RunToCompletion(mux, muxError)) {
         ok = false;
-        error = "ffmpeg could not write " + path_;
+        error = "ffmpeg could not write " + path_ + ": " + muxError;
       }
     }
   } else if (y4m_) {

@@ -30,6 +30,9 @@ class Recorder final : public Frontend {
   bool Open(std::string& error, std::string& notice);
   AudioCapture& audio() { return audio_; }
   void Refresh(const VideoFrame& frame) override;
+  // The recording begins with the refresh at machine time `start` (a run
+  // played ahead to there) instead of at power-on.
+  void StartAt(Nanos start);
   // Completes the file at machine time `end`; false with `error` on failure,
   // in which case nothing is left behind.
   bool Finish(Nanos end, std::string& error);
@@ -39,6 +42,9 @@ class Recorder final : public Frontend {
   const std::string& path() const { return path_; }
   uint64_t frames() const { return frames_; }
   void set_progress(bool on) { progress_ = on; }
+  // Shows the progress at the run's end and ends its line, before anything
+  // else of the run's end is printed.
+  void EndProgress(Nanos end);
 
  private:
   void WriteY4mFrame(const RgbImage& image);
@@ -57,6 +63,7 @@ class Recorder final : public Frontend {
   RgbImage screen_, picture_;
   std::vector<uint8_t> yuv_;
   uint64_t frames_ = 0;
+  Nanos start_ = 0;  // machine time of the first frame
   bool failed_ = false;
   bool createdOutput_ = false;
   bool progress_ = false;

@@ -1,6 +1,7 @@
 #include "host/screenshots.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "host/png_file.h"
 
@@ -29,9 +30,14 @@ void Screenshots::Refresh(const VideoFrame& frame) {
   if (next_ < shots_.size()) shown_ = frame;
 }
 
-bool Screenshots::Finish(std::vector<std::string>& errors) {
+bool Screenshots::Finish(Nanos end, std::vector<std::string>& errors) {
   for (; next_ < shots_.size(); ++next_) {
-    if (shown_) {
+    if (shots_[next_].time > end) {
+      char text[96];
+      std::snprintf(text, sizeof text, ": not taken, the run ended at %.3f s",
+                    double(end) / double(kNanosPerSecond));
+      errors_.push_back(shots_[next_].path + text);
+    } else if (shown_) {
       Save(shots_[next_], *shown_);
     } else {
       errors_.push_back(shots_[next_].path + ": the display never refreshed");

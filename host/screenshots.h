@@ -17,9 +17,11 @@ class Screenshots final : public Frontend {
  public:
   Screenshots(std::vector<ScheduledScreenshot> shots, const ConsoleFont* font);
   void Refresh(const VideoFrame& frame) override;
-  // Saves what is still due from the last refresh (the run ended before T).
-  // Returns false when a file could not be written; `errors` says which.
-  bool Finish(std::vector<std::string>& errors);
+  // Saves what is still due by `end`, the machine time the run ended at, from
+  // the last refresh; a shot due after the end is an error, since nothing was
+  // on screen then. Returns false when a shot is missing or a file could not be
+  // written; `errors` says which.
+  bool Finish(Nanos end, std::vector<std::string>& errors);
   bool pending() const { return next_ < shots_.size(); }
 
  private:

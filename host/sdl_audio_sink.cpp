@@ -1,40 +1,14 @@
 #include "host/sdl_audio_sink.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 
+#include "host/quiet_stderr.h"
+
 namespace tovek {
 namespace {
-
-// alsa-lib reports a missing device with a screen of messages on standard
-// error; they say nothing the user can act on, so they go nowhere while the
-// device is being opened.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = dup(2);
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, 2);
-    if (null >= 0) close(null);
-  }
-  ~QuietStderr() {
-    if (saved_ >= 0) {
-      dup2(saved_, 2);
-      close(saved_);
-    }
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 Nanos HostNow() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(

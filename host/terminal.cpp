@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "host/cp437.h"
+#include "host/progress_line.h"
 #include "host/text_screen.h"
 #include "machine/dos.h"
 #include "machine/machine.h"
@@ -29,6 +30,7 @@ void Terminal::Attach(Machine& machine) {
   });
   machine.SetNoticeObserver([this](const std::string& text) {
     std::fflush(out_);
+    EndProgressLine();
     std::fprintf(err_, "tovek: %s\n", text.c_str());
     std::fflush(err_);
   });
@@ -39,6 +41,7 @@ void Terminal::Attach(Machine& machine) {
 }
 
 void Terminal::Conclude(const VideoFrame& screen, bool noScreen, bool topLevelEnded) {
+  EndProgressLine();
   if (modeSet_ && screen.mode == VideoMode::kText && !noScreen) {
     std::fputs(RenderTextScreen(screen, isatty(fileno(out_))).c_str(), out_);
   }

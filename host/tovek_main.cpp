@@ -14,10 +14,13 @@
 #include "host/audio_capture.h"
 #include "host/console_font.h"
 #include "host/frontend_chain.h"
+#include "host/hand_over_audio_sink.h"
 #include "host/host_options.h"
+#include "host/progress_line.h"
 #include "host/recorder.h"
 #include "host/screenshots.h"
 #include "host/sdl_audio_sink.h"
+#include "host/start_at.h"
 #include "host/stop_on_signal.h"
 #include "host/terminal.h"
 #include "host/time_limit.h"
@@ -80,6 +83,7 @@ RunResult RunMachine(Machine& machine, const HostOptions& o) {
   } catch (const MachineFault& fault) {
     machine.trace().Write(machine.Now(), "fault", {{"message", std::string(fault.what())}});
     std::fflush(stdout);
+    EndProgressLine();
     std::fprintf(stderr, "tovek: machine fault: %s\n", fault.what());
     result.status = kExitFault;
   } catch (const PowerOff& off) {
@@ -87,6 +91,7 @@ RunResult RunMachine(Machine& machine, const HostOptions& o) {
     result.poweredOff = true;
   } catch (const std::exception& e) {
     std::fflush(stdout);
+    EndProgressLine();
     std::fprintf(stderr, "tovek: machine fault: %s\n", e.what());
     result.status = kExitFault;
   }
@@ -127,6 +132,11 @@ int TovekMain(int argc, char** argv) {
       std::fprintf(stderr, "tovek: no display; recording the run to %s\n", recordPath.c_str());
     }
   }
+  // Every output's place is checked before a run that may be long.
+  if (std::string problem = CheckOutputFolders(o, recordPath); !problem.empty()) {
+    std::fprintf(stderr, "tovek: %s\n", problem.c_str());
+    return kExitUsage;
+  }
   if (!font && (useWindow || !recordPath.empty() || !o.screenshots.empty())) {
     std::fprintf(stderr, "tovek: text will show as blocks: %s\n", fontError.c_str());
   }
@@ -140,15 +150,16 @@ int TovekMain(int argc, char** argv) {
   std::unique_ptr<AudioCapture> capture;
   WavFile audioFile;
   AudioSink* audio = nullptr;
+  Frontend* shown = nullptr;  // the window or the recording
 
   if (useWindow) {
-    window = std::make_unique<Window>(fontPtr);
+    window = std::make_unique<Window>(fontPtr, o.scale);
     std::string error;
     if (!window->Open(error)) {
       std::fprintf(stderr, "tovek: %s\n", error.c_str());
       return 1;
     }
-    frontends.Add(window.get());
+    shown = window.get();
     speakers = std::make_unique<SdlAudioSink>();
     audio = speakers.get();
     if (!o.recordAudioPath.empty()) {
@@ -160,18 +171,18 @@ int TovekMain(int argc, char** argv) {
     std::string error, notice;
     if (!recorder->Open(error, notice)) {
       std::fprintf(stderr, "tovek: %s\n", error.c_str());
-      return 1;
+      return kExitUsage;
     }
     if (!notice.empty()) std::fprintf(stderr, "tovek: %s\n", notice.c_str());
     recorder->set_progress(isatty(2));
-    frontends.Add(recorder.get());
+    shown = recorder.get();
     audio = &recorder->audio();
   }
   if (!useWindow && !o.recordAudioPath.empty()) {
     std::string error;
     if (!audioFile.Open(o.recordAudioPath, AudioCapture::kRate, AudioCapture::kChannels, error)) {
       std::fprintf(stderr, "tovek: %s\n", error.c_str());
-      return 1;
+      return kExitUsage;
     }
     if (recorder) {
       recorder->audio().AddOutput(&audioFile);
@@ -180,6 +191,26 @@ int TovekMain(int argc, char** argv) {
       capture->AddOutput(&audioFile);
       audio = capture.get();
     }
+  }
+  // Played ahead: the window or the recording, and the sound, begin at the
+  // first refresh from --start-at on, the clock going on from there as chosen.
+  Machine* running = nullptr;
+  std::unique_ptr<HandOverAudioSink> handOverAudio;
+  std::unique_ptr<StartAtGate> gate;
+  if (o.startAt > 0) {
+    if (audio) {
+      handOverAudio = std::make_unique<HandOverAudioSink>(audio);
+      audio = handOverAudio.get();
+    }
+    gate = std::make_unique<StartAtGate>(o.startAt, shown, [&](Nanos frameTime) {
+      if (recorder) recorder->StartAt(frameTime);
+      if (capture) capture->StartAt(frameTime);
+      if (handOverAudio) handOverAudio->HandOver(running->Now());
+      if (clock == ClockKind::kReal) running->clock().ContinueInRealTime();
+    });
+    frontends.Add(gate.get());
+  } else if (shown) {
+    frontends.Add(shown);
   }
   if (recorder || audioFile.isOpen()) {
     // Interrupted, the run removes what it had half written.
@@ -192,7 +223,9 @@ int TovekMain(int argc, char** argv) {
       o.timeLimit.value_or(clock == ClockKind::kVirtual ? kDefaultVirtualTimeLimit : 0));
   if (timeLimit.limit() > 0) frontends.Add(&timeLimit);
 
-  Machine machine(ConfigFrom(o, dir, clock), &frontends, audio);
+  Machine machine(ConfigFrom(o, dir, o.startAt > 0 ? ClockKind::kVirtual : clock), &frontends,
+                  audio);
+  running = &machine;
   if (!o.tracePath.empty() && !machine.trace().Open(o.tracePath)) {
     std::fprintf(stderr, "tovek: cannot write the trace %s\n", o.tracePath.c_str());
     return kExitUsage;
@@ -226,21 +259,27 @@ int TovekMain(int argc, char** argv) {
   } else {
     result = RunMachine(machine, o);
   }
-  if (result.poweredOff && result.status == TimeLimit::kExitStatus) {
-    // What was made up to the limit is kept.
-    std::fflush(stdout);
-    std::fprintf(stderr, "tovek: stopped after %.0f s of machine time (--time-limit)\n",
-                 double(timeLimit.limit()) / double(kNanosPerSecond));
-    result.poweredOff = false;
-  }
-  if (result.poweredOff) {
-    // Closed or interrupted: nothing half-made stays behind.
+  // Nothing half-made stays behind.
+  auto abandonOutputs = [&] {
     if (recorder) recorder->Abandon();
     if (audioFile.isOpen()) {
       std::string ignored;
       audioFile.Close(ignored);
       std::remove(o.recordAudioPath.c_str());
     }
+  };
+  // The progress line ends before the messages and the screen of the end.
+  if (recorder) recorder->EndProgress(machine.Now());
+  if (result.poweredOff && result.status == TimeLimit::kExitStatus) {
+    // What was made up to the limit is kept.
+    std::fflush(stdout);
+    std::fprintf(stderr, "tovek: stopped after %g s of machine time (--time-limit)\n",
+                 double(timeLimit.limit()) / double(kNanosPerSecond));
+    result.poweredOff = false;
+  }
+  if (result.poweredOff) {
+    // Closed or interrupted: nothing half-made stays behind.
+    abandonOutputs();
     return result.status;
   }
 
@@ -254,11 +293,24 @@ int TovekMain(int argc, char** argv) {
     // The shell could not start the program: EXEC's DOS error, negated.
     std::fprintf(stderr, "tovek: cannot start %s: %s\n", o.program.c_str(),
                  machine.dos().execRefusal().c_str());
-    status = kExitNotStarted;
+    // Nothing ran: there is nothing to record or to take a picture of.
+    abandonOutputs();
+    return kExitNotStarted;
   }
   std::vector<std::string> errors;
-  screenshots.Finish(errors);
-  if (recorder) {
+  if (gate && !gate->open()) {
+    // Nothing was handed over: there is no recording of nothing.
+    char text[96];
+    std::snprintf(text, sizeof text, "--start-at: the run ended at %.3f s, before it",
+                  double(machine.Now()) / double(kNanosPerSecond));
+    errors.push_back(text);
+    abandonOutputs();
+  }
+  screenshots.Finish(machine.Now(), errors);
+  if (std::string error; !machine.trace().Close(error)) {
+    errors.push_back("the trace " + o.tracePath + " could not be written: " + error);
+  }
+  if (recorder && !(gate && !gate->open())) {
     std::string error;
     if (!recorder->Finish(machine.Now(), error)) errors.push_back(error);
   }

@@ -1,7 +1,8 @@
-// The window frontend: the machine's screen at 4:3 (each pixel doubled into a
-// 640 x 400 texture, then filtered linearly to the window, letterboxed),
-// the keyboard, fullscreen and screenshots. Events and drawing belong to the
-// main thread; the machine runs on its own thread and only hands frames over.
+// The window frontend: the machine's screen at 4:3, letterboxed and scaled as
+// the chosen WindowScale says, the keyboard, fullscreen (without the mouse
+// pointer) and screenshots. A run that ends in text mode keeps
+// its final screen until a key or the close button ends the window. Events and drawing belong to
+// the main thread; the machine runs on its own thread and only hands frames over.
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 
 #include "host/console_font.h"
 #include "host/frame_image.h"
+#include "host/window_scale.h"
 #include "machine/frontend.h"
 
 namespace tovek {
@@ -23,7 +25,7 @@ bool DisplayAvailable();
 
 class Window final : public Frontend {
  public:
-  explicit Window(const ConsoleFont* font);
+  explicit Window(const ConsoleFont* font, WindowScale scale = WindowScale::kSharp);
   ~Window() override;
 
   bool Open(std::string& error);
@@ -34,8 +36,9 @@ class Window final : public Frontend {
   void ServiceHost(Keyboard& keyboard) override;
 
   // Main thread: handles events and presents frames until `finished` turns
-  // true (and, when the screen shows text, a key is pressed) or the window is
-  // closed. Returns false when it was closed.
+  // true (and, when the screen shows text, a key is pressed or the window is
+  // closed; the title then says so) or the window is closed while the machine
+  // runs. Returns false only in that last case.
   bool Run(const std::atomic<bool>& finished);
   // The screen to keep showing once the machine has stopped.
   void ShowFinal(const VideoFrame& frame);
@@ -43,20 +46,30 @@ class Window final : public Frontend {
   // For tests: draws the latest frame and reads the window's pixels back.
   std::optional<RgbImage> ReadPixels();
   void Resize(int width, int height);
+  std::string title() const { return SDL_GetWindowTitle(window_); }
 
  private:
   void HandleEvent(const SDL_Event& event, bool& keyAfterEnd, bool finished);
+  // Whether the text screen of an ended run is showing, which waits for a key.
+  bool ShowsFinalText();
   void Present();
   // Copies a frame the machine handed over into the texture; false if none.
   bool TakeLatestFrame();
   void Draw();
+  // The sharp scale's whole-factor step into a target texture of `size`;
+  // nullptr when the renderer cannot draw into textures.
+  SDL_Texture* ScaledByWholeFactors(SDL_Texture* source, ScaledSize size);
   void ToggleFullscreen();
   void SaveScreenshot();
 
   const ConsoleFont* font_;
+  const WindowScale scale_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Texture* graphics_ = nullptr;  // 320 x 200, mode 13h as it is
+  SDL_Texture* text_ = nullptr;      // 640 x 400, text drawn with the font
+  SDL_Texture* scaled_ = nullptr;    // the whole-factor step, made as needed
+  ScaledSize scaledSize_;
   Keyboard* keyboard_ = nullptr;
 
   std::mutex frameMutex_;

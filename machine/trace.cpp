@@ -1,5 +1,8 @@
 #include "machine/trace.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace tovek {
 
 Trace::~Trace() {
@@ -8,7 +11,18 @@ Trace::~Trace() {
 
 bool Trace::Open(const std::string& path) {
   file_ = std::fopen(path.c_str(), "w");
+  writeError_ = 0;
   return file_ != nullptr;
+}
+
+bool Trace::Close(std::string& error) {
+  if (!file_) return true;
+  if (std::fflush(file_) != 0 && writeError_ == 0) writeError_ = errno;
+  if (std::fclose(file_) != 0 && writeError_ == 0) writeError_ = errno;
+  file_ = nullptr;
+  if (writeError_ == 0) return true;
+  error = std::strerror(writeError_);
+  return false;
 }
 
 std::string JsonEscape(std::string_view text) {
@@ -46,7 +60,7 @@ void Trace::Write(Nanos time, std::string_view type, std::initializer_list<Trace
     }
   }
   line += "}\n";
-  std::fputs(line.c_str(), file_);
+  if (std::fputs(line.c_str(), file_) < 0 && writeError_ == 0) writeError_ = errno;
 }
 
 }  // namespace tovek

@@ -29,10 +29,14 @@ class Trace {
   // Opens the log; false when the file cannot be written.
   bool Open(const std::string& path);
   bool enabled() const { return file_ != nullptr; }
+  // Writes out what is buffered and closes the log; false when any of it could
+  // not be written (a full disk), with the reason in `error`.
+  bool Close(std::string& error);
   void Write(Nanos time, std::string_view type, std::initializer_list<TraceField> fields);
 
  private:
   std::FILE* file_ = nullptr;
+  int writeError_ = 0;  // errno of the first write that failed
 };
 
 std::string JsonEscape(std::string_view text);

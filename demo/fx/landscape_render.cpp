@@ -17,9 +17,11 @@ int32_t* ColumnEntries(FarPtr block) {
   return reinterpret_cast<int32_t*>(dos::HostPtr(block));
 }
 
-// Screen column 160 + 360 t / (2k + 1), in 1/128 pixel, for t = -k; each next
-// sample lies 46080 / (2k + 1) further right.
+// A sample t steps to the side in depth row k lands on screen column
+// 160 + 360 t / (2k + 1), walked in 1/128 pixel (46080 = 360 x 128); a height
+// difference e there spans 32 e / (2k + 1) rows.
 constexpr int32_t kLateralScale = 360;
+constexpr uint32_t kLateralStep = 46080;
 constexpr int32_t kHeightScale = 32;
 
 }  // namespace
@@ -43,30 +45,37 @@ void DrawTerrainSegment(TerrainPen& pen, int16_t x1, int16_t y1, int16_t c1) {
   int32_t yAcc = pen.y * 65536 + 32767;
   int32_t cAcc = pen.colour * 65536;
   const int16_t xEnd = std::min<int16_t>(x1, kScreenWidth);
+  // The pen's tables and its row, held locally: the pixel stores cannot then
+  // be taken for stores into the pen.
+  int32_t* const tops = pen.columnTop;
+  int32_t* const colours = pen.columnColour;
+  uint8_t* const pixels = pen.pixels;
+  int16_t lastRow = pen.y;
   for (int16_t x = pen.x; x < xEnd; ++x) {
     const int32_t y = yAcc >> 16;
     const int32_t c = cAcc >> 16;
-    pen.y = int16_t(y);
+    lastRow = int16_t(y);
     if (x >= 0) {
-      const int32_t top = pen.columnTop[x];
+      const int32_t top = tops[x];
       if (y < top) {
-        const int32_t base = pen.columnColour[x];
+        const int32_t base = colours[x];
         const int16_t step = int16_t((c - base) * 256 / (top - y));
         uint16_t acc = uint16_t((base & 255) * 256 + 127);
-        uint8_t* pixel = pen.pixels + top * kScreenWidth + x;
+        uint8_t* pixel = pixels + top * kScreenWidth + x;
         for (int32_t r = top; r > y; --r) {
           *pixel = uint8_t(acc >> 8);
           acc = uint16_t(acc + step);
           pixel -= kScreenWidth;
         }
-        pen.columnTop[x] = y;
+        tops[x] = y;
       }
-      pen.columnColour[x] = c;
+      colours[x] = c;
     }
     yAcc += ySlope;
     cAcc += cSlope;
   }
   pen.x = xEnd;
+  pen.y = lastRow;
 }
 
 void PaintSky(const TerrainPen& pen) {
@@ -87,7 +96,7 @@ void DrawLandscape(const Landscape& land, FarPtr pixels, int16_t x, int16_t y, u
   for (int16_t k = 0; k < kDepthRows; ++k) {
     const int16_t d = int16_t(2 * k + 1);
     int32_t xPos = ((-kLateralScale * k) / d + 160) * 128;
-    const uint16_t xStep = uint16_t(46080u / uint16_t(d));
+    const uint16_t xStep = uint16_t(kLateralStep / uint16_t(d));
     for (int16_t t = int16_t(-k); t <= k; ++t) {
       const int16_t u = int16_t(k * s - t * c);
       const int16_t v = int16_t(k * c + t * s);

@@ -26,7 +26,9 @@ constexpr uint16_t kEndPosition = 0x0F30;
 // The first frame is seen from lower down, as if the camera rose into flight.
 constexpr int16_t kFirstCameraHeight = 100;
 constexpr int16_t kCameraHeight = 125;
-// The colour every column's first span blends from: the darkest land shade.
+// ColumnColour before the first frame, which each column's first span blends
+// from: the darkest land shade, so ground that starts on the screen rises out of
+// shadow.
 constexpr int32_t kFirstColumnColour = 128;
 constexpr int16_t kFadeSteps = 50;
 

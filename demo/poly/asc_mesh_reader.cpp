@@ -71,13 +71,16 @@ MeshBases CountMeshes(const char* name) {
     if (!BeginsWith(word, "Tri-mesh,")) continue;
     if (bases.meshes == kMaxAscMeshes) FatalError(kInternalError);
     const MeshCounts counts = ReadMeshCounts(file);
+    // The spare slot and four indices per face must fit the object's counts.
+    if (counts.vertices > kMostSlots - 1 - bases.vertices ||
+        counts.faces > kMostFaces - bases.faces) {
+      FatalError(kNoMemory);
+    }
     bases.vertexBase[bases.meshes] = int16_t(bases.vertices);
     bases.faceBase[bases.meshes] = int16_t(bases.faces);
     ++bases.meshes;
     bases.vertices += counts.vertices;
     bases.faces += counts.faces;
-    // The spare slot and four indices per face must fit the object's counts.
-    if (bases.vertices + 1 > kMostSlots || bases.faces > kMostFaces) FatalError(kNoMemory);
   }
   dos::CloseFile(file);
   return bases;

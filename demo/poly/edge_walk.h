@@ -51,6 +51,16 @@ bool CornerOnScreen(const Point& p) {
   return p.column >= 0 && p.column <= 319 && p.row >= 0 && p.row <= 199;
 }
 
+// The fast fills' condition. A caller that breaks it gets the clipped fill
+// rather than rows and columns outside the tables and the frame.
+template <class Point>
+bool AllCornersOnScreen(int16_t n, const Point* points) {
+  for (int16_t k = 0; k < n; ++k) {
+    if (!CornerOnScreen(points[k])) return false;
+  }
+  return true;
+}
+
 struct RowRange {
   int16_t first;
   int16_t last;

@@ -83,6 +83,10 @@ void WalkEdgeClipped(int16_t row, int16_t column) {
 
 void FillFlatPolygon(int16_t n, const FlatPoint* points) {
   if (n < 1) return;
+  if (!AllCornersOnScreen(n, points)) {
+    FillFlatPolygonClipped(n, points);
+    return;
+  }
   RowRange rows = PolygonRows(n, points, false);
   ClearRows(rows);
   WalkPosition = {points[0].row, points[0].column};

@@ -1,7 +1,8 @@
 // Single-colour convex polygons into the DrawSurface, painted with FillColour.
 // A polygon is n points whose last repeats the first (a triangle is 4 points).
-// The fast fill must only be given corners on the screen (columns 0..319, rows
-// 0..199); the clipped fill takes any corners and draws only what lies on it.
+// The fast fill is for corners on the screen (columns 0..319, rows 0..199); it
+// hands any other polygon to the clipped fill, which takes any corners and
+// draws only what lies on the screen.
 #pragma once
 
 #include <cstdint>

@@ -97,7 +97,7 @@ template <class Vertex, class Object>
 ObjectRotation ProjectObject(Object& object) {
   ObjectRotation rotation = MakeObjectRotation(object.pose);
   Vertex* vertices = HostArray<Vertex>(object.vertices);
-  ScreenBox box;
+  ProjectionBox box;
   for (int16_t n = 1; n < object.vertexCount; ++n) {
     Vertex& v = vertices[n];
     ProjectedVertex p = ProjectVertex(rotation, object.pose, v.x, v.y, v.z);

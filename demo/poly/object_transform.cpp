@@ -59,14 +59,14 @@ int32_t RotatedNormalDepth(const ObjectRotation& r, int16_t nx, int16_t ny, int1
   return Sub(Sub(Mul(nx, r.m3) >> 8, Mul(ny, r.m4) >> 8), Mul(nz, r.s2));
 }
 
-void ScreenBox::Widen(int16_t row, int16_t column) {
+void ProjectionBox::Widen(int16_t row, int16_t column) {
   if (row >= endRow) endRow = int16_t(row + 1);
   if (row < minRow) minRow = row;
   if (column >= endColumn) endColumn = int16_t(column + 1);
   if (column < minColumn) minColumn = column;
 }
 
-bool ScreenBox::NeedsClipping() const {
+bool ProjectionBox::NeedsClipping() const {
   return uint16_t(endColumn) >= 320 || uint16_t(endRow) >= 200 || uint16_t(minColumn) >= 320 ||
          uint16_t(minRow) >= 200;
 }
@@ -81,9 +81,13 @@ bool FaceOnScreen(const FaceCorner (&p)[4]) {
   return column && row;
 }
 
+// Only the low 16 bits of each product count, so 16-bit differences suffice.
 FacingProducts FaceTurn(const FaceCorner& p0, const FaceCorner& p1, const FaceCorner& p2) {
-  return {int16_t((p0.column - p1.column) * (p2.row - p1.row)),
-          int16_t((p0.row - p1.row) * (p2.column - p1.column))};
+  auto product = [](int a0, int a1, int b0, int b1) {
+    return int16_t(int32_t(int16_t(a0 - a1)) * int16_t(b0 - b1));
+  };
+  return {product(p0.column, p1.column, p2.row, p1.row),
+          product(p0.row, p1.row, p2.column, p1.column)};
 }
 
 }  // namespace demo

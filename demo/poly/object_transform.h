@@ -34,7 +34,7 @@ ProjectedVertex ProjectVertex(const ObjectRotation& rotation, const ObjectPose& 
 int32_t RotatedNormalDepth(const ObjectRotation& rotation, int16_t nx, int16_t ny, int16_t nz);
 
 // The screen box of one frame: smallest column and row, largest plus one.
-struct ScreenBox {
+struct ProjectionBox {
   int16_t minColumn = 320, minRow = 200, endColumn = 0, endRow = 0;
   void Widen(int16_t row, int16_t column);
   // Some part is not on the 320 x 200 screen (negative counts as outside).

@@ -88,6 +88,10 @@ void DrawShadedSpan(uint8_t* dest, int16_t n, int16_t pixels, uint8_t c0, uint8_
 
 void FillShadedPolygon(int16_t n, const ShadedPoint* points) {
   if (n < 1) return;
+  if (!AllCornersOnScreen(n, points)) {
+    FillShadedPolygonClipped(n, points);
+    return;
+  }
   RowRange rows = PolygonRows(n, points, false);
   ClearRows(rows, 0);
   for (int16_t k = 1; k < n; ++k) {

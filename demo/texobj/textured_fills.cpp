@@ -26,22 +26,6 @@ struct TexturedSpan {
 // Never cleared as a whole: a fill sets up the columns of its own rows only.
 TexturedSpan spans[kScreenHeight];
 
-// The four values an edge carries, in the order the walkers step them.
-constexpr int kColumn = 0;
-constexpr int kEdgeValues = 4;
-
-struct EdgePoint {
-  int16_t value[kEdgeValues];  // column, light, textureColumn, textureRow
-};
-
-EdgePoint AsEdgePoint(const PolyCorner& c) {
-  return {{c.column, c.light, c.textureColumn, c.textureRow}};
-}
-
-SpanValues ValuesOf(const EdgePoint& p) {
-  return {p.value[1], p.value[2], p.value[3]};
-}
-
 // Unclipped: a row takes a point's column as it stands.
 struct Unclamped {
   static int16_t Left(int16_t x) { return x; }
@@ -55,17 +39,20 @@ struct ClampedToScreen {
 };
 
 template <typename Store>
-void UpdateRow(int row, const EdgePoint& p) {
+inline void UpdateRow(int row, int16_t x, const SpanValues& values) {
   TexturedSpan& span = spans[row];
-  const int16_t x = p.value[kColumn];
   if (span.left > x) {
     span.left = Store::Left(x);
-    span.atLeft = ValuesOf(p);
+    span.atLeft = values;
   }
   if (span.right < x) {
     span.right = Store::Right(x);
-    span.atRight = ValuesOf(p);
+    span.atRight = values;
   }
+}
+
+SpanValues ValuesOf(const PolyCorner& c) {
+  return {c.light, c.textureColumn, c.textureRow};
 }
 
 // The clipped walk touches only screen rows and also its end row; the unclipped
@@ -74,40 +61,44 @@ void UpdateRow(int row, const EdgePoint& p) {
 template <bool kClipped>
 void WalkEdge(const PolyCorner& from, const PolyCorner& to) {
   using Store = std::conditional_t<kClipped, ClampedToScreen, Unclamped>;
-  const EdgePoint q = AsEdgePoint(from), r = AsEdgePoint(to);
   if (from.row == to.row) {
     if (kClipped && (from.row < 0 || from.row >= kScreenHeight)) return;
-    UpdateRow<Store>(from.row, q);
-    UpdateRow<Store>(from.row, r);
+    UpdateRow<Store>(from.row, from.column, ValuesOf(from));
+    UpdateRow<Store>(from.row, to.column, ValuesOf(to));
     return;
   }
   const RowWalk walk = ScreenRows(from.row, to.row, kClipped);
-  EdgeStepper steppers[kEdgeValues];
-  for (int i = 0; i < kEdgeValues; ++i) {
-    steppers[i] = EdgeStepper::Between(q.value[i], r.value[i], walk.dy);
-    steppers[i].Skip(walk.kFirst);
-  }
+  EdgeStepper x = EdgeStepper::Between(from.column, to.column, walk.dy);
+  EdgeStepper light = EdgeStepper::Between(from.light, to.light, walk.dy);
+  EdgeStepper u = EdgeStepper::Between(from.textureColumn, to.textureColumn, walk.dy);
+  EdgeStepper v = EdgeStepper::Between(from.textureRow, to.textureRow, walk.dy);
+  for (EdgeStepper* s : {&x, &light, &u, &v}) s->Skip(walk.kFirst);
+  int row = from.row + walk.direction * walk.kFirst;
   for (int32_t step = walk.kFirst; step <= walk.kLast; ++step) {
-    EdgePoint p;
-    for (int i = 0; i < kEdgeValues; ++i) {
-      p.value[i] = steppers[i].Whole();
-      steppers[i].Advance();
-    }
-    UpdateRow<Store>(from.row + walk.direction * step, p);
+    UpdateRow<Store>(row, x.Whole(), {light.Whole(), u.Whole(), v.Whole()});
+    x.Advance();
+    light.Advance();
+    u.Advance();
+    v.Advance();
+    row += walk.direction;
   }
 }
 
-// Where the pixels come from: the texture's block and the table.
+// Where the pixels come from and go: the texture's block, the table and the
+// DrawSurface's segment (offsets wrap at 64 KiB as the register does).
 struct Sources {
   const uint8_t* texels;
   uint16_t lastTexel;
   const uint8_t* shade;
+  uint8_t* segment;
+  uint16_t surface;  // offset of the DrawSurface in it
 };
 
 Sources SourcesFor(const ImageBuffer& texture) {
   const int32_t bytes = ImageBlockBytes(texture.width, texture.height);
   if (ShadeTable == nullptr || IsEmpty(texture) || bytes <= 0) FatalError(kInternalError);
-  return {dos::HostPtr(texture.pixels), uint16_t(bytes - 1), ShadeTable};
+  return {dos::HostPtr(texture.pixels), uint16_t(bytes - 1), ShadeTable,
+          dos::HostPtr(FarPtr{DrawSurface.seg, 0}), DrawSurface.off};
 }
 
 // The step of one span value over `divisor` pixels: the difference of the low
@@ -128,7 +119,7 @@ void DrawSpan(const Sources& from, int y, int x, int pixels, int divisor,
   uint16_t l = uint16_t(uint8_t(a.light) << 8);
   uint16_t u = uint16_t(uint8_t(a.textureColumn) << 8);
   uint16_t v = uint16_t(uint8_t(a.textureRow) << 8);
-  uint8_t* out = dos::HostPtr(Advance(DrawSurface, PixelOffset(int16_t(x), int16_t(y))));
+  uint8_t* out = from.segment + uint16_t(from.surface + PixelOffset(int16_t(x), int16_t(y)));
   const uint8_t* texels = from.texels;
   const uint16_t lastTexel = from.lastTexel;
   const uint8_t* shade = from.shade;

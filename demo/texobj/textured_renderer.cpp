@@ -14,13 +14,15 @@ constexpr int32_t kNearestDepth = 9728;
 constexpr int16_t kBrightest = 100;
 
 // Enters the faces that are on the screen, facing (an edge-on face counts) and
-// not too near into the DepthList; returns how many.
+// not too near into the DepthList; returns how many. A record that holds no
+// triangle or quad (never filled) is passed over.
 int16_t EnterVisibleFaces(const TexturedObject& object) {
   const TexturedVertex* vertices = TexturedVertices(object);
   const TexturedFace* faces = TexturedFaces(object);
   const int16_t* indices = TexturedIndices(object);
   int16_t entered = 0;
   for (int16_t f = 0; f < object.faceCount; ++f) {
+    if (faces[f].count < 4 || faces[f].count > kMaxFaceEntries) continue;
     const FaceView view = ViewFace(vertices, indices, faces[f].first);
     if (!FaceOnScreen(view.corners)) continue;
     const FacingProducts turn = FaceTurn(view.corners[0], view.corners[1], view.corners[2]);
@@ -46,7 +48,7 @@ void LightVertices(TexturedObject& object, const ObjectRotation& rotation) {
 void PaintFace(const TexturedObject& object, const TexturedFace& face) {
   const TexturedVertex* vertices = TexturedVertices(object);
   const int16_t* indices = TexturedIndices(object);
-  if (face.texture == nullptr || face.count > kMaxFaceEntries) FatalError(kInternalError);
+  if (face.texture == nullptr) FatalError(kInternalError);
   PolyCorner corners[kMaxFaceEntries];
   bool offScreen = false;
   for (int j = 0; j < face.count; ++j) {

@@ -7,6 +7,7 @@
 #include "demo/texobj/shade_table.h"
 #include "demo/texobj/textured_renderer.h"
 #include "demo/texobj/torus_builder.h"
+#include "demo/texobj/torus_script.h"
 #include "demo/texobj/vertex_normals.h"
 
 namespace demo {
@@ -18,18 +19,6 @@ constexpr int16_t kProfilePoints = 12;
 constexpr int16_t kRings = 20;
 constexpr int16_t kCentreCircle = 150;
 constexpr int16_t kTube = 80;
-
-// 1040 model units from the camera; the texture is laid on as the ring is seen
-// centred on the screen with both angles 0 (its axis towards the viewer).
-constexpr int32_t kDistance = 66560;
-constexpr int16_t kCentreRow = 100;
-constexpr int16_t kReferenceColumn = 160;
-// Ten seconds from wholly left of the screen to wholly right of it, tumbling.
-constexpr int16_t kStartColumn = -160;
-constexpr uint16_t kTicks = 600;
-constexpr int16_t kTurnAngle1 = 300;
-constexpr int16_t kTurnAngle2 = 800;
-constexpr int16_t kTravel = 600;
 
 void RenderTorusFrame(TexturedObject& object) {
   RenderTexturedObject(object, 0);
@@ -50,17 +39,18 @@ void TorusScene(const ImageBuffer& picture) {
   ImageBuffer texture;
   MarkEmpty(texture);
   ReadPcxOrEnd(texture, "t21.dat");
-  SetObjectPose(object, kReferenceColumn, kCentreRow, 0, 0, kDistance);
+  SetStartPose(object.pose, kTorusReferencePose);
   AttachTexture(object, texture);
   LoadShadeTable("t22.dat");
   SetPalette(PaletteBytes(texture));
 
-  SetObjectPose(object, kStartColumn, kCentreRow, 0, 0, kDistance);
+  SetStartPose(object.pose, kTorusStartPose);
   AnimationTrack track;
-  AllocAnimationTrack(track, kTicks);
+  AllocAnimationTrack(track, kTorusTicks);
   if (track.block.seg == 0) FatalError(kNoMemory);
-  BuildTrackSegment(kTicks, 0, track, object.pose, kTurnAngle1, kTurnAngle2, kTravel, 0, 0);
-  RunTrack(kTicks, TrackObject<TexturedObject, RenderTorusFrame>(object), track, picture.pixels);
+  BuildScriptedTrack({&kTorusFlight, 1}, track, object.pose);
+  RunTrack(kTorusTicks, TrackObject<TexturedObject, RenderTorusFrame>(object), track,
+           picture.pixels);
 
   FreeAnimationTrack(track);
   FreeImage(texture);

@@ -1,7 +1,5 @@
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "demo/fx/height_map.h"
@@ -14,13 +12,11 @@
 #include "demo/gfx/shared_images.h"
 #include "demo/gfx/trig_tables.h"
 #include "doslib/far_memory.h"
-#include "doslib/interrupts.h"
 #include "tests/demo/demo_probe.h"
+#include "tests/demo/effect_scene_run.h"
 
 namespace demo_test {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Column tables with every top at 199 and every colour 128, a frame block
 // filled with 0xEE, and a pen on them.
@@ -261,68 +257,32 @@ TEST(DemoLandscape, SmoothingRunsDownEachColumnInPlace) {
   });
 }
 
-// The scene on its own, with the data build's t17.dat and t18.dat (or a
-// replacement for t17.dat) on C: and a gateway on INT 63h that answers
-// MusicPosition from a list, the last entry again and again.
-class LandscapeSceneRun : public ::testing::Test {
+class LandscapeSceneRun : public EffectSceneRun {
  protected:
-  void SetUp() override {
-    data_ = fs::path(TOVEK_BINARY_DIR) / "data";
-    if (!fs::exists(data_ / "t17.dat")) GTEST_SKIP() << "no data build";
+  LandscapeSceneRun() : EffectSceneRun("t17.dat", true) { positions = {0x0A00}; }
+  void Scene() override {
+    demo::LandscapeScene();
+    EXPECT_TRUE(demo::IsEmpty(demo::SharedPicture));
   }
-
-  int Run(DemoProbe& probe, const std::string* replacement = nullptr, bool present = true) {
-    fs::copy_file(data_ / "t18.dat", fs::path(probe.folder().path()) / "t18.dat");
-    if (present && !replacement)
-      fs::copy_file(data_ / "t17.dat", fs::path(probe.folder().path()) / "t17.dat");
-    if (replacement) probe.folder().Write("t17.dat", *replacement);
-    return probe.RunUntilExit([&] {
-      dos::SetVector(0x63, dos::bus().MakeCallback(
-                               [&](tovek::Bus& bus) {
-                                 ++positionCalls;
-                                 // The second call comes after the first frame.
-                                 if (positionCalls == 2) {
-                                   const uint8_t* screen = probe.machine().memory().At(0xA0000);
-                                   firstFrame.assign(screen, screen + 64000);
-                                 }
-                                 size_t at = std::min(positionCalls, positions.size()) - 1;
-                                 bus.regs().ax = positions[at];
-                               },
-                               tovek::CallbackReturn::kIret));
-      demo::LoadTrigTables();
-      demo::SetGraphicsMode();
-      demo::MarkEmpty(demo::FrameBuffer);
-      demo::AllocImagePixels(demo::FrameBuffer, 320, 200);
-      demo::SetDrawSurface(demo::FrameBuffer.pixels);
-      uint32_t freeBefore = dos::FarMaxAvail();
-      demo::LandscapeScene();
-      EXPECT_EQ(dos::FarMaxAvail(), freeBefore);
-      EXPECT_TRUE(demo::IsEmpty(demo::SharedPicture));
-      for (const StringOp& op : probe.recorder().ops)
-        presents += op.kind == 'M' && op.dst == demo::kVideoMemory && op.count == 16000;
-      for (const PortWrite& w : probe.recorder().outs) dacTables += w.port == 0x3C8 && w.value == 0;
-      const uint8_t* screen = probe.machine().memory().At(0xA0000);
-      lastScreenBlack = std::all_of(screen, screen + 64000, [](uint8_t b) { return b == 0; });
-    });
+  bool EndsBlack(DemoProbe& probe) {
+    const uint8_t* screen = Screen(probe);
+    return std::all_of(screen, screen + 64000, [](uint8_t b) { return b == 0; });
   }
-
-  fs::path data_;
-  std::vector<uint16_t> positions{0x0A00};
-  size_t positionCalls = 0;
-  int presents = 0;
-  int dacTables = 0;
-  bool lastScreenBlack = false;
-  std::vector<uint8_t> firstFrame;
 };
 
 TEST_F(LandscapeSceneRun, MusicAlreadyPastTheEndDrawsOneFrameFromCameraHeight100) {
   positions = {0x0F30};
   DemoProbe probe;
+  // The second look at the music comes after the first frame.
+  std::vector<uint8_t> firstFrame;
+  onPosition = [&](size_t calls) {
+    if (calls == 2) firstFrame.assign(Screen(probe), Screen(probe) + 64000);
+  };
   EXPECT_EQ(Run(probe), 0);
   EXPECT_EQ(positionCalls, 2u);  // the wait, then the end seen at once
   EXPECT_EQ(presents, 3);        // black, the first frame, black again
   EXPECT_EQ(dacTables, 51);
-  EXPECT_TRUE(lastScreenBlack);
+  EXPECT_TRUE(EndsBlack(probe));
 
   // The same frame again from the same map: the fresh generator, camera cell
   // (32, 32), heading 0, height 100, columns starting from colour 128.
@@ -355,32 +315,11 @@ TEST_F(LandscapeSceneRun, EscEndsItAfterTheFrameInProgress) {
   EXPECT_EQ(positionCalls, 1u);  // the wait only
   EXPECT_EQ(presents, 3);
   EXPECT_EQ(dacTables, 51);
-  EXPECT_TRUE(lastScreenBlack);
+  EXPECT_TRUE(EndsBlack(probe));
 }
 
 TEST_F(LandscapeSceneRun, MissingOrDamagedPaletteFileEndsWithItsMessage) {
-  std::string picture;
-  {
-    std::ifstream in(data_ / "t17.dat", std::ios::binary);
-    picture.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  std::string threePlanes = picture;
-  threePlanes[65] = 3;
-  struct Case {
-    const char* what;
-    bool present;
-    std::string file;
-  };
-  const Case cases[] = {{"missing", false, ""},
-                        {"cut inside the header", true, picture.substr(0, 64)},
-                        {"palette cut", true, picture.substr(0, picture.size() - 1)},
-                        {"three planes", true, threePlanes}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    DemoProbe probe;
-    EXPECT_EQ(Run(probe, c.present ? &c.file : nullptr, c.present), 255);
-    EXPECT_EQ(probe.console, "Fichero no encontrado\r\n");
-  }
+  ExpectDamagedPicturesEndTheProgram();
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "demo/fx/ripple_render.h"
@@ -11,14 +9,14 @@
 #include "demo/gfx/screen.h"
 #include "demo/gfx/shared_images.h"
 #include "demo/runtime/fatal_error.h"
+#include "demo/runtime/frame_timer.h"
 #include "doslib/far_memory.h"
-#include "doslib/interrupts.h"
 #include "tests/demo/demo_probe.h"
+#include "tests/demo/effect_scene_run.h"
 
 namespace demo_test {
 namespace {
 
-namespace fs = std::filesystem;
 using demo::RingEntry;
 
 TEST(DemoRipple, ApproxSqrtIsThreeNewtonStepsFrom64) {
@@ -256,44 +254,15 @@ TEST(DemoRipple, PresentDoubledWritesEachCellAsTwoByTwoPixels) {
   });
 }
 
-// The scene on its own: the data build's t15.dat (or a replacement) on C:, a
-// frame buffer, and a gateway on INT 63h that answers MusicPosition from a
-// list, the last entry again and again.
-class RippleSceneRun : public ::testing::Test {
+class RippleSceneRun : public EffectSceneRun {
  protected:
-  void SetUp() override {
-    source_ = fs::path(TOVEK_BINARY_DIR) / "data" / "t15.dat";
-    if (!fs::exists(source_)) GTEST_SKIP() << "no data build";
+  RippleSceneRun() : EffectSceneRun("t15.dat", false) {}
+  void Scene() override {
+    demo::TickCount = ticks;
+    demo::RippleScene();
   }
-
-  int Run(DemoProbe& probe, const std::string* replacement = nullptr, bool present = true) {
-    if (present && !replacement)
-      fs::copy_file(source_, fs::path(probe.folder().path()) / "t15.dat");
-    if (replacement) probe.folder().Write("t15.dat", *replacement);
-    return probe.RunUntilExit([&] {
-      dos::SetVector(0x63, dos::bus().MakeCallback(
-                               [&](tovek::Bus& bus) {
-                                 ++positionCalls;
-                                 size_t at = std::min(positionCalls, positions.size()) - 1;
-                                 bus.regs().ax = positions[at];
-                               },
-                               tovek::CallbackReturn::kIret));
-      demo::SetGraphicsMode();
-      demo::MarkEmpty(demo::FrameBuffer);
-      demo::AllocImagePixels(demo::FrameBuffer, 320, 200);
-      demo::SetDrawSurface(demo::FrameBuffer.pixels);
-      uint32_t freeBefore = dos::FarMaxAvail();
-      demo::RippleScene();
-      EXPECT_EQ(dos::FarMaxAvail(), freeBefore);
-      dacTables = 0;
-      for (const PortWrite& w : probe.recorder().outs) dacTables += w.port == 0x3C8 && w.value == 0;
-    });
-  }
-
-  fs::path source_;
-  std::vector<uint16_t> positions{0};
-  size_t positionCalls = 0;
-  int dacTables = 0;
+  // The frame timer's count when the scene starts.
+  uint32_t ticks = 0;
 };
 
 TEST_F(RippleSceneRun, StopsAfter400FramesThenFades) {
@@ -326,29 +295,24 @@ TEST_F(RippleSceneRun, EscStopsItBeforeTheMusicIsAsked) {
   EXPECT_EQ(dacTables, 51);  // the fade still runs
 }
 
-TEST_F(RippleSceneRun, MissingOrDamagedPictureEndsWithItsMessage) {
-  std::string picture;
-  {
-    std::ifstream in(source_, std::ios::binary);
-    picture.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  struct Case {
-    const char* what;
-    bool present;
-    std::string file;
-  };
-  std::string fourBits = picture;
-  fourBits[3] = 4;
-  const Case cases[] = {{"missing", false, ""},
-                        {"cut inside the header", true, picture.substr(0, 100)},
-                        {"palette cut", true, picture.substr(0, picture.size() - 300)},
-                        {"four bits per pixel", true, fourBits}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+TEST_F(RippleSceneRun, DropsFallWhereTheTimerCountSends) {
+  // Two frames each, seeded from the count's low 16 bits: the same count gives
+  // the same picture, another count another drop place.
+  auto lastFrame = [&](uint32_t count) {
+    ticks = count;
+    positions = {0, 0, 0x1200};
+    positionCalls = 0;
     DemoProbe probe;
-    EXPECT_EQ(Run(probe, c.present ? &c.file : nullptr, c.present), 255);
-    EXPECT_EQ(probe.console, "Fichero no encontrado\r\n");
-  }
+    EXPECT_EQ(Run(probe), 0);
+    return std::vector<uint8_t>(Screen(probe), Screen(probe) + 64000);
+  };
+  std::vector<uint8_t> first = lastFrame(0x12345);
+  EXPECT_EQ(lastFrame(0x2345), first);
+  EXPECT_NE(lastFrame(0x2346), first);
+}
+
+TEST_F(RippleSceneRun, MissingOrDamagedPictureEndsWithItsMessage) {
+  ExpectDamagedPicturesEndTheProgram();
 }
 
 }  // namespace

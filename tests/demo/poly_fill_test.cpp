@@ -225,7 +225,8 @@ TEST(PolyFills, ShadedSpansStepInEightDotEight) {
   });
 }
 
-// Corners anywhere in 16 bits: the clipped fills keep to the screen, and a
+// Corners anywhere in 16 bits: the clipped fills keep to the screen (the fast
+// fills hand such polygons to them), and a
 // polygon around the whole screen covers it (the shaded fill short of its last
 // column, 319, and its last row, 199, which are never painted clipped).
 TEST(PolyFills, ClippedFillsKeepToTheScreenWhateverTheCorners) {
@@ -251,11 +252,12 @@ TEST(PolyFills, ClippedFillsKeepToTheScreenWhateverTheCorners) {
   probe.Run([&] {
     GuardedSurface surface;
     for (const Case& c : cases) {
-      for (Fill fill : {Fill::kFlatClipped, Fill::kShadedClipped}) {
+      for (Fill fill : {Fill::kFlat, Fill::kFlatClipped, Fill::kShaded, Fill::kShadedClipped}) {
         SCOPED_TRACE(testing::Message() << c.name << ", " << Name(fill));
         surface.Clear(0);
         Draw(fill, c.corners);
-        int pixels = fill == Fill::kFlatClipped ? c.flatPixels : c.shadedPixels;
+        bool flat = fill == Fill::kFlat || fill == Fill::kFlatClipped;
+        int pixels = flat ? c.flatPixels : c.shadedPixels;
         if (pixels >= 0) {
           EXPECT_EQ(surface.PaintedPixels(), pixels);
         }

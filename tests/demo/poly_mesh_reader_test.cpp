@@ -225,6 +225,11 @@ TEST(PolyAscMesh, DamagedFilesEndTheProgram) {
        "No hay memoria suficiente"},
       {"more faces than the indices hold", "Tri-mesh, Vertices: 3 Faces: 9000\r\n",
        "No hay memoria suficiente"},
+      {"counts that only fit together past 32 bits",
+       "Tri-mesh, Vertices: 3 Faces: 1\r\nTri-mesh, Vertices: 2147483647 Faces: 1\r\n",
+       "No hay memoria suficiente"},
+      {"more vertex records than one array holds", "Tri-mesh, Vertices: 5000 Faces: 1\r\n",
+       "No hay memoria suficiente"},
   };
   ExpectRefusals(cases, [](const char* name) {
     demo::FlatObject object{};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -12,6 +13,8 @@
 
 #include "demo/gfx/screen.h"
 #include "demo/gfx/trig_tables.h"
+#include "demo/poly/depth_list.h"
+#include "demo/poly/shade_count.h"
 #include "doslib/far_memory.h"
 
 namespace demo_test {
@@ -80,6 +83,18 @@ inline void LoadTestTrigTables() {
     demo::CosineTable[i] = int16_t(std::lround(256 * std::cos(i * step)));
   }
 }
+
+// What a renderer needs for one frame: a guarded surface, the trig tables, a
+// ShadeCount and a DepthList (none for a capacity of 0).
+struct FrameFixture {
+  GuardedSurface surface;
+  explicit FrameFixture(uint16_t depthEntries = 100, int16_t shadeCount = 16) {
+    LoadTestTrigTables();
+    demo::ShadeCount = shadeCount;
+    if (depthEntries) demo::AllocDepthList(depthEntries);
+  }
+  ~FrameFixture() { demo::FreeDepthList(); }
+};
 
 // A latitude-longitude sphere of the given radius: vertices numbered from 1
 // (slot 0 spare), triangles wound counter-clockwise seen from outside, with

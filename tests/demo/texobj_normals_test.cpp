@@ -12,30 +12,6 @@
 namespace demo_test {
 namespace {
 
-using Xyz = std::array<int16_t, 3>;
-
-// An object of the given vertices (numbered from 1) and closed faces, built as
-// the engine's own records.
-void Build(demo::TexturedObject& object, const std::vector<Xyz>& vertices,
-           const std::vector<std::vector<int16_t>>& faces) {
-  int entries = 0;
-  for (const auto& f : faces) entries += int(f.size());
-  ASSERT_EQ(demo::TexturedObjectCreate(object, int16_t(vertices.size() + 1), int16_t(faces.size()),
-                                       int16_t(entries)),
-            1);
-  for (size_t v = 0; v < vertices.size(); ++v) {
-    demo::TexturedVertex& to = demo::TexturedVertices(object)[int(v + 1)];
-    to.x = vertices[v][0];
-    to.y = vertices[v][1];
-    to.z = vertices[v][2];
-  }
-  for (size_t f = 0; f < faces.size(); ++f) {
-    demo::TexturedFaces(object)[int(f)].first = object.indexUsed;
-    demo::TexturedFaces(object)[int(f)].count = int16_t(faces[f].size());
-    for (int16_t e : faces[f]) demo::TexturedIndices(object)[object.indexUsed++] = e;
-  }
-}
-
 TEST(DemoNormals, FaceNormalsFromTheFirstCornersOrTheSecondAttempt) {
   struct Case {
     const char* what;

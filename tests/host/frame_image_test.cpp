@@ -184,8 +184,11 @@ TEST(Screenshot, EachShotTakesTheRefreshOnScreenAtItsTime) {
   auto dir = std::filesystem::temp_directory_path() / ("tovek-shots-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   auto at = [&](const char* name) { return (dir / name).string(); };
-  Screenshots shots(
-      {{25'000'000, at("b.png")}, {5'000'000, at("a.png")}, {99'000'000, at("c.png")}}, nullptr);
+  Screenshots shots({{25'000'000, at("b.png")},
+                     {5'000'000, at("a.png")},
+                     {99'000'000, at("c.png")},
+                     {200'000'000, at("d.png")}},
+                    nullptr);
   VideoFrame f = GraphicsFrame();
   for (int n = 0; n < 4; ++n) {
     f.time = Nanos(n) * 14'268'000;
@@ -193,8 +196,13 @@ TEST(Screenshot, EachShotTakesTheRefreshOnScreenAtItsTime) {
     shots.Refresh(f);
   }
   std::vector<std::string> errors;
-  EXPECT_TRUE(shots.Finish(errors));
-  // 5 ms: refresh 0; 25 ms: refresh 1 (14.3 ms); 99 ms, after the run: the last.
+  EXPECT_FALSE(shots.Finish(150'000'000, errors));
+  // 200 ms is after the run's end at 150 ms: nothing was on screen to take.
+  EXPECT_EQ(errors,
+            std::vector<std::string>{at("d.png") + ": not taken, the run ended at 0.150 s"});
+  EXPECT_FALSE(std::filesystem::exists(at("d.png")));
+  // 5 ms: refresh 0; 25 ms: refresh 1 (14.3 ms); 99 ms, after the last refresh
+  // but before the end of the run: the last refresh, still on screen.
   const uint8_t expected[] = {0, 1, 3};
   const char* names[] = {"a.png", "b.png", "c.png"};
   for (int i = 0; i < 3; ++i) {

@@ -32,7 +32,8 @@ TEST(HostOptions, EachOptionReachesItsField) {
                            "--record",     "r.mkv",        "--record-audio",
                            "a.wav",        "--screenshot", "1.5=a.png",
                            "--screenshot", "3=b.png",      "--turbo",
-                           "--no-screen",  "--headless"});
+                           "--no-screen",  "--headless",   "--scale",
+                           "nearest"});
   ASSERT_EQ(p.error, "");
   const HostOptions& o = p.options;
   EXPECT_EQ(o.dir, "/d");
@@ -52,6 +53,8 @@ TEST(HostOptions, EachOptionReachesItsField) {
   EXPECT_EQ(o.screenshots[0].path, "a.png");
   EXPECT_EQ(o.screenshots[1].time, 3'000'000'000);
   EXPECT_TRUE(o.turbo && o.noScreen && o.headless);
+  EXPECT_EQ(o.scale, WindowScale::kNearest);
+  EXPECT_EQ(Parse({}).options.scale, WindowScale::kSharp);
 }
 
 TEST(HostOptions, TailComesAsTypedAfterTheName) {
@@ -94,12 +97,50 @@ TEST(HostOptions, BadCommandLinesSayWhatIsWrong) {
            {{"--record", "run"}, "--record \"run\": the name must end in .mp4, .mkv, .mov or .y4m"},
            {{"--record=run.webm"},
             "--record \"run.webm\": the name must end in .mp4, .mkv, .mov or .y4m"},
-           {{"--time-limit", "soon"}, "--time-limit must be a number of seconds, not \"soon\""},
-           {{"--time-limit", "-3"}, "--time-limit must be a number of seconds, not \"-3\""},
+           {{"--screenshot", "2=shot.jpg"},
+            "--screenshot \"2=shot.jpg\": expected SECONDS=FILE.png"},
+           {{"--record-audio", "music.mp3"},
+            "--record-audio \"music.mp3\": the name must end in .wav"},
+           {{"--time-limit", "soon"},
+            "--time-limit must be plain decimal seconds (0: never), not \"soon\""},
+           {{"--time-limit", "-3"},
+            "--time-limit must be plain decimal seconds (0: never), not \"-3\""},
+           {{"--time-limit", "1e-10"},
+            "--time-limit must be plain decimal seconds (0: never), not \"1e-10\""},
+           {{"--time-limit", "0x10"},
+            "--time-limit must be plain decimal seconds (0: never), not \"0x10\""},
+           {{"--time-limit", "0.0000000001"},
+            "--time-limit must be plain decimal seconds (0: never), not \"0.0000000001\""},
+           {{"--time-limit", "."},
+            "--time-limit must be plain decimal seconds (0: never), not \".\""},
+           {{"--time-limit", "1000001"},
+            "--time-limit must be plain decimal seconds (0: never), not \"1000001\""},
+           {{"--scale", "blurry"}, "--scale must be sharp, nearest or smooth, not \"blurry\""},
            {{"--turbo=1"}, "--turbo takes no value"},
            {{"--dir="}, "--dir needs a folder"},
        }) {
     EXPECT_EQ(Parse(c.args).error, c.error) << c.args[0];
+  }
+}
+
+TEST(HostOptions, SecondsAreReadExactlyAsPlainDecimals) {
+  struct Case {
+    const char* text;
+    Nanos limit;
+  } cases[] = {
+      {"0", 0},
+      {"12", 12'000'000'000},
+      {".5", 500'000'000},
+      {"2.", 2'000'000'000},
+      {"0.000000001", 1},
+      {"0.0000000015", 2},
+      {"98.123456789", 98'123'456'789},
+      {"1000000", 1'000'000'000'000'000},
+  };
+  for (const Case& c : cases) {
+    ParsedOptions parsed = Parse({"--time-limit", c.text});
+    EXPECT_EQ(parsed.error, "") << c.text;
+    EXPECT_EQ(parsed.options.timeLimit, c.limit) << c.text;
   }
 }
 
@@ -146,6 +187,7 @@ TEST(HostOptions, UsageNamesEveryOptionAndTheExitStatuses) {
                              "--record-audio",
                              "--screenshot",
                              "--time-limit",
+                             "--scale",
                              "--turbo",
                              "--no-screen",
                              "--headless",

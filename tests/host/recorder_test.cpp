@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/host/run_tovek.h"
 
@@ -87,6 +88,36 @@ TEST_F(RecorderTest, UnwritableOutputFailsBeforeTheRunAndLeavesNothing) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 0);
 }
 
+TEST_F(RecorderTest, AnEncoderThatDiesIsNamedWithHowItEnded) {
+  // SIGPIPE is what a write to the dead encoder raises; tovek ignores it.
+  auto previous = signal(SIGPIPE, SIG_IGN);
+  struct Case {
+    const char* script;
+    std::string error;
+  } cases[] = {
+      {"exit 3", "ffmpeg ended with exit status 3 before the video was encoded"},
+      {"kill -9 $$", "ffmpeg ended with signal 9 (Killed) before the video was encoded"},
+  };
+  for (const Case& c : cases) {
+    const std::string fake = At("ffmpeg");
+    std::ofstream(fake) << "#!/bin/sh\n" << c.script << "\n";
+    std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+    Recorder recorder(At("run.mkv"), nullptr, fake);
+    std::string error, notice;
+    ASSERT_TRUE(recorder.Open(error, notice)) << error;
+    VideoFrame frame;
+    for (int n = 0; n < 70; ++n) {
+      frame.time = n * 14'268'128;
+      recorder.Refresh(frame);
+    }
+    EXPECT_FALSE(recorder.Finish(70 * 14'268'128, error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_FALSE(std::filesystem::exists(At("run.mkv")));
+    std::filesystem::remove(fake);
+  }
+  signal(SIGPIPE, previous);
+}
+
 TEST_F(RecorderTest, RecordingLastsAsLongAsTheVirtualRunAndHasSound) {
   if (access(kFfmpegPath, X_OK) != 0 || access("/usr/bin/ffprobe", X_OK) != 0) {
     GTEST_SKIP() << "ffmpeg is not installed";
@@ -127,12 +158,40 @@ TEST_F(RecorderTest, AnInterruptedRunLeavesNoHalfWrittenFiles) {
   }
 }
 
+TEST_F(RecorderTest, OnATerminalTheProgressLineEndsBeforeTheFinalScreen) {
+  if (access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "script is not installed";
+  // script(1) gives tovek a terminal for both of its outputs, as a user has.
+  std::string command = "/usr/bin/script -qec \"" + std::string(TOVEK_BINARY_DIR) +
+                        "/tovek --dir " + test::TestDist() + " --program PATTERN.EXE --record " +
+                        At("run.y4m") + " -- text frames=700\" /dev/null";
+  std::string out;
+  if (std::FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  size_t progress = out.rfind("x real time");
+  ASSERT_NE(progress, std::string::npos) << out;
+  EXPECT_EQ(out.substr(progress + 11, 2), "\r\n") << out;
+  EXPECT_NE(out.find("PATTERN OK", progress), std::string::npos) << out;
+}
+
+TEST_F(RecorderTest, AProgramThatCannotStartLeavesNoRecording) {
+  auto run = test::RunTovek({"--dir", test::TestDist(), "--program", "NOSUCH.EXE", "--record",
+                             At("run.y4m"), "--record-audio", At("music.wav")});
+  EXPECT_EQ(run.status, 127);
+  EXPECT_EQ(run.err, "tovek: cannot start NOSUCH.EXE: file not found\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 0);
+}
+
 TEST_F(RecorderTest, NoDisplayMeansARecordingToTovekMp4) {
   if (access(kFfmpegPath, X_OK) != 0) GTEST_SKIP() << "ffmpeg is not installed";
-  auto run = test::RunTovek({"--dir", test::TestDist(), "--program", "PATTERN.EXE"},
-                            {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, dir_.string());
+  auto run = test::RunTovek(
+      {"--dir", test::TestDist(), "--program", "PATTERN.EXE"},
+      {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR="}, dir_.string());
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("no display; recording the run to tovek.mp4"), std::string::npos);
+  // One line about the display; the probe's own complaints stay quiet.
+  EXPECT_EQ(run.err, "tovek: no display; recording the run to tovek.mp4\n");
   EXPECT_TRUE(std::filesystem::exists(dir_ / "tovek.mp4"));
 }
 

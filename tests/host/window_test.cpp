@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "machine/keyboard.h"
@@ -96,6 +97,21 @@ const uint8_t* At(const RgbImage& image, int x, int y) {
   return &image.rgb[size_t((y * image.width + x) * 3)];
 }
 
+SDL_Event KeyDown(SDL_Keycode key, uint16_t mod = KMOD_NONE) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = key;
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+SDL_Event TextInput(const char* text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+  return e;
+}
+
 TEST_F(WindowTest, PictureFillsA4By3AreaAndIsLetterboxedWhenResized) {
   Window window(&*font_);
   std::string error;
@@ -132,6 +148,63 @@ TEST_F(WindowTest, PictureFillsA4By3AreaAndIsLetterboxedWhenResized) {
       EXPECT_EQ(At(shown, c.width / 2, c.y / 2)[2], 0);
       EXPECT_EQ(At(shown, c.width / 2, c.height - c.y / 2)[2], 0);
     }
+  }
+}
+
+TEST_F(WindowTest, SharpScalingKeepsEdgesCrispAcrossAndFiltersOnlyTheRemainder) {
+  // At 960 x 720 a 320 x 200 picture is 3 x 3.6: whole factors 3 x 3, then the
+  // rows are filtered from 600 to 720.
+  VideoFrame picture = TestPicture();
+  struct Result {
+    size_t colours = 0;
+    bool crispAcross = true;  // every screen pixel's triple across is one colour
+  };
+  auto measure = [&](WindowScale scale) {
+    Window window(&*font_, scale);
+    std::string error;
+    EXPECT_TRUE(window.Open(error)) << error;
+    RgbImage shown = Show(window, picture, 960, 720);
+    Result r;
+    std::set<uint32_t> colours;
+    for (int y = 0; y < shown.height; ++y) {
+      for (int x = 0; x < shown.width; ++x) {
+        const uint8_t* p = At(shown, x, y);
+        colours.insert(uint32_t(p[0] << 16 | p[1] << 8 | p[2]));
+        const uint8_t* first = At(shown, x - x % 3, y);
+        if (p[0] != first[0] || p[1] != first[1] || p[2] != first[2]) r.crispAcross = false;
+      }
+    }
+    r.colours = colours.size();
+    return r;
+  };
+  Result nearest = measure(WindowScale::kNearest);
+  Result sharp = measure(WindowScale::kSharp);
+  Result smooth = measure(WindowScale::kSmooth);
+  EXPECT_TRUE(nearest.crispAcross);
+  EXPECT_LE(nearest.colours, 128u);  // the picture's own colours
+  EXPECT_TRUE(sharp.crispAcross);
+  EXPECT_FALSE(smooth.crispAcross);
+  EXPECT_LT(sharp.colours, smooth.colours);
+}
+
+TEST_F(WindowTest, FullscreenHidesThePointer) {
+  Window window(&*font_);
+  std::string error;
+  ASSERT_TRUE(window.Open(error)) << error;
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  struct Case {
+    SDL_Event key;
+    int cursor;
+  } cases[] = {{KeyDown(SDLK_F11), SDL_DISABLE}, {KeyDown(SDLK_RETURN, KMOD_LALT), SDL_ENABLE}};
+  for (const Case& c : cases) {
+    SDL_Event key = c.key, quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&key);
+    SDL_PushEvent(&quit);
+    std::atomic<bool> finished{false};
+    window.Run(finished);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), c.cursor);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
 }
 
@@ -178,21 +251,6 @@ TEST_F(WindowTest, TextModeIsDrawnWithTheVgaFont) {
   EXPECT_EQ(mismatches, 0);
 }
 
-SDL_Event KeyDown(SDL_Keycode key, uint16_t mod = KMOD_NONE) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.sym = key;
-  e.key.keysym.mod = mod;
-  return e;
-}
-
-SDL_Event TextInput(const char* text) {
-  SDL_Event e{};
-  e.type = SDL_TEXTINPUT;
-  std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
-  return e;
-}
-
 TEST_F(WindowTest, KeysReachTheKeyboardAndF12SavesANumberedScreenshot) {
   auto dir = std::filesystem::temp_directory_path() / ("tovek-keys-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
@@ -226,6 +284,51 @@ TEST_F(WindowTest, KeysReachTheKeyboardAndF12SavesANumberedScreenshot) {
   EXPECT_TRUE(std::filesystem::exists(dir / "tovek-0002.png"));
   std::filesystem::current_path(home);
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(WindowTest, AnEndedRunWaitsForAKeyOrTheCloseButtonAndSaysSo) {
+  VideoFrame text;  // mode 03h, as the credits leave it
+  struct Case {
+    const char* what;
+    std::vector<SDL_Event> events;
+    int leftQueued;  // events after the one that ended the window
+  };
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  const Case cases[] = {
+      {"a key", {KeyDown(SDLK_a), quit}, 1},
+      {"modifiers and Alt+Enter end nothing",
+       {KeyDown(SDLK_LALT), KeyDown(SDLK_LSHIFT), KeyDown(SDLK_RCTRL),
+        KeyDown(SDLK_RETURN, KMOD_LALT), KeyDown(SDLK_RETURN, KMOD_LALT), KeyDown(SDLK_SPACE),
+        quit},
+       1},
+      {"the close button", {quit}, 0},
+  };
+  for (const Case& c : cases) {
+    Window window(&*font_);
+    std::string error;
+    ASSERT_TRUE(window.Open(error)) << error;
+    window.ShowFinal(text);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (SDL_Event e : c.events) SDL_PushEvent(&e);
+    std::atomic<bool> finished{true};
+    EXPECT_TRUE(window.Run(finished)) << c.what << ": ends as the program did, not as closed";
+    SDL_PumpEvents();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN) +
+                  SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT),
+              c.leftQueued)
+        << c.what;
+    EXPECT_EQ(window.title(), "tovek: the demo has ended - press a key or close the window")
+        << c.what;
+  }
+}
+
+TEST_F(WindowTest, AWindowRunStartedAheadGoesOnInRealTimeFromThere) {
+  // A minute played ahead, then half a second on the real clock.
+  auto run = test::RunTovek({"--dir", TOVEK_DIST_DIR, "--start-at", "60", "--time-limit", "60.5"},
+                            {"DISPLAY=" + display_});
+  EXPECT_EQ(run.status, 124) << run.err;
+  EXPECT_NE(run.err.find("stopped after 60.5 s of machine time"), std::string::npos) << run.err;
 }
 
 TEST_F(WindowTest, TovekRunsInTheWindowAndEndsWithTheProgram) {

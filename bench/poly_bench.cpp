@@ -1,0 +1,233 @@
+// The polygon engine on the host: one frame of each object kind into a frame
+// buffer (with its face count and the pixels it paints), and the single fills
+// next to a literal loop that writes the same spans pixel by pixel.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+#include "demo/gfx/screen.h"
+#include "demo/gfx/trig_tables.h"
+#include "demo/poly/depth_list.h"
+#include "demo/poly/flat_fill.h"
+#include "demo/poly/flat_object.h"
+#include "demo/poly/shade_count.h"
+#include "demo/poly/shaded_fill.h"
+#include "demo/poly/smooth_object.h"
+#include "demo/poly/span_table.h"
+#include "demo/timeline/program_state.h"
+#include "doslib/far_memory.h"
+#include "machine/dos.h"
+#include "machine/machine.h"
+
+namespace {
+
+constexpr tovek::ProgramHeader kBenchProgram{0x840, 0x2000, 0, 0xFFFF};
+
+std::function<void()>& Body() {
+  static std::function<void()> body;
+  return body;
+}
+
+int BenchMain() {
+  demo::ResetProgramState();
+  Body()();
+  return 0;
+}
+
+// Runs body as a DOS program with a frame buffer as the DrawSurface and the
+// trig tables loaded.
+void RunInProgram(std::function<void(uint8_t* pixels)> body) {
+  tovek::MachineConfig config;
+  config.driveC = "/tmp";
+  config.sound = tovek::SoundCardKind::kNone;
+  tovek::Machine machine(config);
+  Body() = [&] {
+    dos::FarPtr frame = dos::FarAlloc(64000);
+    demo::SetDrawSurface(frame);
+    const double step = 2 * std::numbers::pi / 512;
+    for (int i = 0; i < 512; ++i) {
+      demo::SineTable[i] = int16_t(std::lround(256 * std::sin(i * step)));
+      demo::CosineTable[i] = int16_t(std::lround(256 * std::cos(i * step)));
+    }
+    body(dos::HostPtr(frame));
+    dos::FarFree(frame);
+  };
+  machine.dos().RegisterProgram(
+      "BENCH.EXE", [](tovek::Bus& bus) { dos::RunProgram(bus, &BenchMain); }, kBenchProgram);
+  machine.RunProgram("BENCH.EXE", "");
+}
+
+int Painted(const uint8_t* pixels) {
+  int n = 0;
+  for (int i = 0; i < 64000; ++i) n += pixels[i] != 0;
+  return n;
+}
+
+// A latitude-longitude sphere: 2 (rings - 1) segments triangles.
+struct Sphere {
+  struct Vertex {
+    int32_t x, y, z;
+    int16_t nx, ny, nz;
+  };
+  std::vector<Vertex> vertices;
+  std::vector<std::array<int16_t, 3>> faces;
+  Sphere(int rings, int segments, double radius) {
+    for (int r = 0; r <= rings; ++r) {
+      for (int s = 0; s < segments; ++s) {
+        double theta = std::numbers::pi * r / rings, phi = 2 * std::numbers::pi * s / segments;
+        double x = std::sin(theta) * std::cos(phi), y = std::sin(theta) * std::sin(phi),
+               z = std::cos(theta);
+        vertices.push_back({int32_t(std::lround(radius * x)), int32_t(std::lround(radius * y)),
+                            int32_t(std::lround(radius * z)), int16_t(std::lround(256 * x)),
+                            int16_t(std::lround(256 * y)), int16_t(std::lround(256 * z))});
+      }
+    }
+    auto at = [&](int r, int s) { return int16_t(1 + r * segments + (s % segments)); };
+    for (int r = 0; r < rings; ++r) {
+      for (int s = 0; s < segments; ++s) {
+        if (r > 0) faces.push_back({at(r, s), at(r + 1, s), at(r, s + 1)});
+        if (r < rings - 1) faces.push_back({at(r, s + 1), at(r + 1, s), at(r + 1, s + 1)});
+      }
+    }
+  }
+};
+
+template <class Object, class Create, class SetVertex, class AddTriangle>
+void BuildSphere(Object& object, const Sphere& sphere, Create create, SetVertex setVertex,
+                 AddTriangle addTriangle) {
+  int16_t faces = int16_t(sphere.faces.size());
+  create(object, int16_t(sphere.vertices.size() + 1), faces, int16_t(4 * faces));
+  setVertex(object, 0, 0, 0, 0);
+  for (size_t i = 0; i < sphere.vertices.size(); ++i) {
+    const Sphere::Vertex& v = sphere.vertices[i];
+    setVertex(object, int16_t(i + 1), v.x, v.y, v.z);
+  }
+  for (int16_t f = 0; f < faces; ++f) {
+    auto [a, b, c] = sphere.faces[size_t(f)];
+    addTriangle(object, f, a, b, c, uint16_t(16 + 17 * (f % 5)));
+  }
+}
+
+// The flying-objects scene's kind of frame: a flat mesh in view, spinning.
+void BM_FlatObjectFrame(benchmark::State& state) {
+  RunInProgram([&](uint8_t* pixels) {
+    Sphere sphere(int(state.range(0)), 2 * int(state.range(0)), 22);
+    demo::FlatObject object;
+    BuildSphere(object, sphere, demo::FlatObjectCreate, demo::FlatObjectSetVertex,
+                demo::FlatObjectAddTriangle);
+    demo::FlatObjectPrepare(object);
+    demo::ShadeCount = 16;
+    demo::AllocDepthList(1000);
+    demo::SetObjectPose(object, 160, 100, 0, 256, 8960);
+    int16_t angle = 0;
+    for (auto _ : state) {
+      object.pose.angle1 = angle;
+      object.pose.angle2 = int16_t(256 + angle);
+      angle = int16_t((angle + 7) & 511);
+      demo::RenderFlatObject(object);
+    }
+    state.counters["faces"] = object.faceCount;
+    state.counters["pixels"] = Painted(pixels);
+    demo::FreeDepthList();
+    demo::FlatObjectDestroy(object);
+  });
+}
+BENCHMARK(BM_FlatObjectFrame)->Arg(10)->Arg(14);
+
+// The animated-object scenes' kind of frame: a smooth mesh filling much of the
+// screen.
+void BM_SmoothObjectFrame(benchmark::State& state) {
+  RunInProgram([&](uint8_t* pixels) {
+    Sphere sphere(int(state.range(0)), 2 * int(state.range(0)), 120);
+    demo::SmoothObject object;
+    BuildSphere(object, sphere, demo::SmoothObjectCreate, demo::SmoothObjectSetVertex,
+                demo::SmoothObjectAddTriangle);
+    demo::SmoothVertex* vertices = demo::SmoothVertices(object);
+    for (size_t i = 0; i < sphere.vertices.size(); ++i) {
+      vertices[i + 1].nx = sphere.vertices[i].nx;
+      vertices[i + 1].ny = sphere.vertices[i].ny;
+      vertices[i + 1].nz = sphere.vertices[i].nz;
+    }
+    demo::ShadeCount = 31;
+    demo::AllocDepthList(3000);
+    demo::SetObjectPose(object, 160, 100, 0, 128, 30000);
+    int16_t angle = 0;
+    for (auto _ : state) {
+      object.pose.angle1 = angle;
+      angle = int16_t((angle + 7) & 511);
+      demo::RenderSmoothObject(object);
+    }
+    state.counters["faces"] = object.faceCount;
+    state.counters["pixels"] = Painted(pixels);
+    demo::FreeDepthList();
+    demo::SmoothObjectDestroy(object);
+  });
+}
+BENCHMARK(BM_SmoothObjectFrame)->Arg(22)->Arg(27);
+
+// One large triangle (about 15000 pixels) through each fill, and the same rows
+// written by a literal loop from the spans the fill left behind.
+const demo::FlatPoint kFlatTriangle[] = {{20, 40}, {180, 120}, {60, 280}, {20, 40}};
+const demo::ShadedPoint kShadedTriangle[] = {
+    {40, 20, 32}, {120, 180, 63}, {280, 60, 40}, {40, 20, 32}};
+
+void BM_FillFlatPolygon(benchmark::State& state) {
+  RunInProgram([&](uint8_t* pixels) {
+    demo::FillColour = 7;
+    for (auto _ : state) demo::FillFlatPolygon(4, kFlatTriangle);
+    state.counters["pixels"] = Painted(pixels);
+  });
+}
+BENCHMARK(BM_FillFlatPolygon);
+
+void BM_FlatSpansLiteralLoop(benchmark::State& state) {
+  RunInProgram([&](uint8_t* pixels) {
+    demo::FillFlatPolygon(4, kFlatTriangle);
+    for (auto _ : state) {
+      for (int y = 20; y <= 180; ++y) {
+        uint8_t* row = pixels + y * 320;
+        for (int x = demo::SpanTable[y].left; x <= demo::SpanTable[y].right; ++x) row[x] = 7;
+      }
+      benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = Painted(pixels);
+  });
+}
+BENCHMARK(BM_FlatSpansLiteralLoop);
+
+void BM_FillShadedPolygon(benchmark::State& state) {
+  RunInProgram([&](uint8_t* pixels) {
+    for (auto _ : state) demo::FillShadedPolygon(4, kShadedTriangle);
+    state.counters["pixels"] = Painted(pixels);
+  });
+}
+BENCHMARK(BM_FillShadedPolygon);
+
+void BM_ShadedSpansLiteralLoop(benchmark::State& state) {
+  RunInProgram([&](uint8_t* pixels) {
+    demo::FillShadedPolygon(4, kShadedTriangle);
+    for (auto _ : state) {
+      for (int y = 20; y < 180; ++y) {
+        uint8_t* row = pixels + y * 320;
+        int left = demo::SpanTable[y].left, right = demo::SpanTable[y].right;
+        int n = right - left + 1;
+        uint8_t c0 = uint8_t(demo::SpanColourTable[y].left);
+        uint8_t c1 = uint8_t(demo::SpanColourTable[y].right);
+        uint16_t step = uint16_t(int16_t(int16_t((c1 - c0) * 256) / n));
+        uint16_t colour = uint16_t(c0 * 256 + 127);
+        for (int x = left; x <= right; ++x) {
+          row[x] = uint8_t(colour >> 8);
+          colour = uint16_t(colour + step);
+        }
+      }
+      benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = Painted(pixels);
+  });
+}
+BENCHMARK(BM_ShadedSpansLiteralLoop);
+
+}  // namespace
