@@ -17,6 +17,8 @@ struct RgbImage {
   std::vector<uint8_t> rgb;  // rows top to bottom, 3 bytes a pixel
 };
 
+constexpr int kGraphicsWidth = 320;  // mode 13h as it is
+constexpr int kGraphicsHeight = 200;
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 400;
 constexpr int kAspectHeight = 480;  // 640 x 480: the 4:3 picture

@@ -146,7 +146,8 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
     } else if (arg == "--dir" || arg == "--program" || arg == "--clock" || arg == "--keys" ||
                arg == "--cpu" || arg == "--dos" || arg == "--memory" || arg == "--xms" ||
                arg == "--sound" || arg == "--trace" || arg == "--record" ||
-               arg == "--record-audio" || arg == "--screenshot" || arg == "--time-limit") {
+               arg == "--record-audio" || arg == "--screenshot" || arg == "--time-limit" ||
+               arg == "--scale") {
       if (!needValue()) return fail(arg + " needs a value");
       if (arg == "--dir") {
         if (value.empty()) return fail("--dir needs a folder");
@@ -233,6 +234,10 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
                       "\"");
         }
         o.timeLimit = *limit;
+      } else if (arg == "--scale") {
+        auto scale = ParseWindowScale(value);
+        if (!scale) return fail("--scale must be sharp, nearest or smooth, not \"" + value + "\"");
+        o.scale = *scale;
       } else if (arg == "--screenshot") {
         size_t eq = value.find('=');
         auto time = eq == std::string::npos ? std::nullopt : ParseSeconds(value.substr(0, eq));
@@ -296,6 +301,9 @@ Shows it in a window where a display works, else records it to tovek.mp4.
   --screenshot T=FILE  save the screen shown at T seconds as PNG (repeatable)
   --time-limit S       stop the run after S seconds of machine time (0: never;
                        default 1800 on the virtual clock, never on the real one)
+  --scale sharp|nearest|smooth  how the window scales the picture: whole
+                       factors then smoothing for the rest (default), blocky
+                       all the way, or smoothed all the way
   --turbo              lift the video memory bandwidth limit
   --no-screen          do not print the final text screen on exit
   --headless           no window and no recording (virtual clock)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/window_scale.h"
 #include "machine/machine_config.h"
 
 namespace tovek {
@@ -34,6 +35,7 @@ struct HostOptions {
   // Machine time after which the run is stopped; 0 for none. Unset: a limit for
   // runs on the virtual clock (nobody watches them), none on the real clock.
   std::optional<Nanos> timeLimit;
+  WindowScale scale = WindowScale::kSharp;
   bool turbo = false;
   bool noScreen = false;
   bool headless = false;

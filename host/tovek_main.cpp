@@ -150,7 +150,7 @@ int TovekMain(int argc, char** argv) {
   AudioSink* audio = nullptr;
 
   if (useWindow) {
-    window = std::make_unique<Window>(fontPtr);
+    window = std::make_unique<Window>(fontPtr, o.scale);
     std::string error;
     if (!window->Open(error)) {
       std::fprintf(stderr, "tovek: %s\n", error.c_str());

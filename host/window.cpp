@@ -61,10 +61,11 @@ bool DisplayAvailable() {
   return usable;
 }
 
-Window::Window(const ConsoleFont* font) : font_(font) {}
+Window::Window(const ConsoleFont* font, WindowScale scale) : font_(font), scale_(scale) {}
 
 Window::~Window() {
-  if (texture_) SDL_DestroyTexture(texture_);
+  for (SDL_Texture* t : {graphics_, text_, scaled_})
+    if (t) SDL_DestroyTexture(t);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
 }
@@ -79,16 +80,18 @@ bool Window::Open(std::string& error) {
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                 kScreenWidth, kScreenHeight);
+    graphics_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                  kGraphicsWidth, kGraphicsHeight);
+    text_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                              kScreenWidth, kScreenHeight);
   }
-  if (!texture_) {
+  if (!graphics_ || !text_) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
   }
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
   SDL_StartTextInput();
   RenderScreen(shown_, font_, screen_);
+  SDL_UpdateTexture(text_, nullptr, screen_.rgb.data(), kScreenWidth * 3);
   return true;
 }
 
@@ -222,24 +225,62 @@ bool Window::TakeLatestFrame() {
     shown_ = latest_;
     newFrame_ = false;
   }
-  RenderScreen(shown_, font_, screen_);
-  SDL_UpdateTexture(texture_, nullptr, screen_.rgb.data(), kScreenWidth * 3);
+  if (shown_.mode == VideoMode::kGraphics) {
+    RgbImage picture = RenderGraphicsScreen(shown_);
+    SDL_UpdateTexture(graphics_, nullptr, picture.rgb.data(), kGraphicsWidth * 3);
+  } else {
+    RenderScreen(shown_, font_, screen_);
+    SDL_UpdateTexture(text_, nullptr, screen_.rgb.data(), kScreenWidth * 3);
+  }
   return true;
+}
+
+SDL_Texture* Window::ScaledByWholeFactors(SDL_Texture* source, ScaledSize size) {
+  if (!SDL_RenderTargetSupported(renderer_)) return nullptr;
+  if (!scaled_ || scaledSize_.width != size.width || scaledSize_.height != size.height) {
+    if (scaled_) SDL_DestroyTexture(scaled_);
+    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                size.width, size.height);
+    scaledSize_ = size;
+    if (!scaled_) return nullptr;
+  }
+  SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
+  SDL_SetRenderTarget(renderer_, scaled_);
+  SDL_RenderCopy(renderer_, source, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  return scaled_;
 }
 
 void Window::Draw() {
   TakeLatestFrame();
+  const bool graphics = shown_.mode == VideoMode::kGraphics;
+  SDL_Texture* source = graphics ? graphics_ : text_;
+  const int sourceWidth = graphics ? kGraphicsWidth : kScreenWidth;
+  const int sourceHeight = graphics ? kGraphicsHeight : kScreenHeight;
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   SDL_Rect target = Letterbox(width, height);
+  SDL_Texture* drawn = source;
+  SDL_ScaleMode mode = scale_ == WindowScale::kNearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+  if (scale_ == WindowScale::kSharp) {
+    ScaledSize whole = WholeFactorSize(sourceWidth, sourceHeight, target.w, target.h);
+    if (whole.width == target.w && whole.height == target.h) {
+      mode = SDL_ScaleModeNearest;  // nothing left over to filter
+    } else if (SDL_Texture* scaled = ScaledByWholeFactors(source, whole)) {
+      drawn = scaled;
+    }
+  }
+  SDL_SetTextureScaleMode(drawn, mode);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderCopy(renderer_, drawn, nullptr, &target);
 }
 
 void Window::ToggleFullscreen() {
   bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // Nothing in the demo is pointed at: in fullscreen the pointer only covers it.
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void Window::SaveScreenshot() {

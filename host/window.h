@@ -1,6 +1,6 @@
-// The window frontend: the machine's screen at 4:3 (each pixel doubled into a
-// 640 x 400 texture, then filtered linearly to the window, letterboxed),
-// the keyboard, fullscreen and screenshots. A run that ends in text mode keeps
+// The window frontend: the machine's screen at 4:3, letterboxed and scaled as
+// the chosen WindowScale says, the keyboard, fullscreen (without the mouse
+// pointer) and screenshots. A run that ends in text mode keeps
 // its final screen until a key or the close button ends the window. Events and drawing belong to
 // the main thread; the machine runs on its own thread and only hands frames over.
 #pragma once
@@ -14,6 +14,7 @@
 
 #include "host/console_font.h"
 #include "host/frame_image.h"
+#include "host/window_scale.h"
 #include "machine/frontend.h"
 
 namespace tovek {
@@ -24,7 +25,7 @@ bool DisplayAvailable();
 
 class Window final : public Frontend {
  public:
-  explicit Window(const ConsoleFont* font);
+  explicit Window(const ConsoleFont* font, WindowScale scale = WindowScale::kSharp);
   ~Window() override;
 
   bool Open(std::string& error);
@@ -55,13 +56,20 @@ class Window final : public Frontend {
   // Copies a frame the machine handed over into the texture; false if none.
   bool TakeLatestFrame();
   void Draw();
+  // The sharp scale's whole-factor step into a target texture of `size`;
+  // nullptr when the renderer cannot draw into textures.
+  SDL_Texture* ScaledByWholeFactors(SDL_Texture* source, ScaledSize size);
   void ToggleFullscreen();
   void SaveScreenshot();
 
   const ConsoleFont* font_;
+  const WindowScale scale_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Texture* graphics_ = nullptr;  // 320 x 200, mode 13h as it is
+  SDL_Texture* text_ = nullptr;      // 640 x 400, text drawn with the font
+  SDL_Texture* scaled_ = nullptr;    // the whole-factor step, made as needed
+  ScaledSize scaledSize_;
   Keyboard* keyboard_ = nullptr;
 
   std::mutex frameMutex_;

@@ -32,7 +32,8 @@ TEST(HostOptions, EachOptionReachesItsField) {
                            "--record",     "r.mkv",        "--record-audio",
                            "a.wav",        "--screenshot", "1.5=a.png",
                            "--screenshot", "3=b.png",      "--turbo",
-                           "--no-screen",  "--headless"});
+                           "--no-screen",  "--headless",   "--scale",
+                           "nearest"});
   ASSERT_EQ(p.error, "");
   const HostOptions& o = p.options;
   EXPECT_EQ(o.dir, "/d");
@@ -52,6 +53,8 @@ TEST(HostOptions, EachOptionReachesItsField) {
   EXPECT_EQ(o.screenshots[0].path, "a.png");
   EXPECT_EQ(o.screenshots[1].time, 3'000'000'000);
   EXPECT_TRUE(o.turbo && o.noScreen && o.headless);
+  EXPECT_EQ(o.scale, WindowScale::kNearest);
+  EXPECT_EQ(Parse({}).options.scale, WindowScale::kSharp);
 }
 
 TEST(HostOptions, TailComesAsTypedAfterTheName) {
@@ -112,6 +115,7 @@ TEST(HostOptions, BadCommandLinesSayWhatIsWrong) {
             "--time-limit must be plain decimal seconds (0: never), not \".\""},
            {{"--time-limit", "1000001"},
             "--time-limit must be plain decimal seconds (0: never), not \"1000001\""},
+           {{"--scale", "blurry"}, "--scale must be sharp, nearest or smooth, not \"blurry\""},
            {{"--turbo=1"}, "--turbo takes no value"},
            {{"--dir="}, "--dir needs a folder"},
        }) {
@@ -183,6 +187,7 @@ TEST(HostOptions, UsageNamesEveryOptionAndTheExitStatuses) {
                              "--record-audio",
                              "--screenshot",
                              "--time-limit",
+                             "--scale",
                              "--turbo",
                              "--no-screen",
                              "--headless",

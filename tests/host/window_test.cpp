@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "machine/keyboard.h"
@@ -96,6 +97,21 @@ const uint8_t* At(const RgbImage& image, int x, int y) {
   return &image.rgb[size_t((y * image.width + x) * 3)];
 }
 
+SDL_Event KeyDown(SDL_Keycode key, uint16_t mod = KMOD_NONE) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = key;
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+SDL_Event TextInput(const char* text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+  return e;
+}
+
 TEST_F(WindowTest, PictureFillsA4By3AreaAndIsLetterboxedWhenResized) {
   Window window(&*font_);
   std::string error;
@@ -132,6 +148,63 @@ TEST_F(WindowTest, PictureFillsA4By3AreaAndIsLetterboxedWhenResized) {
       EXPECT_EQ(At(shown, c.width / 2, c.y / 2)[2], 0);
       EXPECT_EQ(At(shown, c.width / 2, c.height - c.y / 2)[2], 0);
     }
+  }
+}
+
+TEST_F(WindowTest, SharpScalingKeepsEdgesCrispAcrossAndFiltersOnlyTheRemainder) {
+  // At 960 x 720 a 320 x 200 picture is 3 x 3.6: whole factors 3 x 3, then the
+  // rows are filtered from 600 to 720.
+  VideoFrame picture = TestPicture();
+  struct Result {
+    size_t colours = 0;
+    bool crispAcross = true;  // every screen pixel's triple across is one colour
+  };
+  auto measure = [&](WindowScale scale) {
+    Window window(&*font_, scale);
+    std::string error;
+    EXPECT_TRUE(window.Open(error)) << error;
+    RgbImage shown = Show(window, picture, 960, 720);
+    Result r;
+    std::set<uint32_t> colours;
+    for (int y = 0; y < shown.height; ++y) {
+      for (int x = 0; x < shown.width; ++x) {
+        const uint8_t* p = At(shown, x, y);
+        colours.insert(uint32_t(p[0] << 16 | p[1] << 8 | p[2]));
+        const uint8_t* first = At(shown, x - x % 3, y);
+        if (p[0] != first[0] || p[1] != first[1] || p[2] != first[2]) r.crispAcross = false;
+      }
+    }
+    r.colours = colours.size();
+    return r;
+  };
+  Result nearest = measure(WindowScale::kNearest);
+  Result sharp = measure(WindowScale::kSharp);
+  Result smooth = measure(WindowScale::kSmooth);
+  EXPECT_TRUE(nearest.crispAcross);
+  EXPECT_LE(nearest.colours, 128u);  // the picture's own colours
+  EXPECT_TRUE(sharp.crispAcross);
+  EXPECT_FALSE(smooth.crispAcross);
+  EXPECT_LT(sharp.colours, smooth.colours);
+}
+
+TEST_F(WindowTest, FullscreenHidesThePointer) {
+  Window window(&*font_);
+  std::string error;
+  ASSERT_TRUE(window.Open(error)) << error;
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  struct Case {
+    SDL_Event key;
+    int cursor;
+  } cases[] = {{KeyDown(SDLK_F11), SDL_DISABLE}, {KeyDown(SDLK_RETURN, KMOD_LALT), SDL_ENABLE}};
+  for (const Case& c : cases) {
+    SDL_Event key = c.key, quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&key);
+    SDL_PushEvent(&quit);
+    std::atomic<bool> finished{false};
+    window.Run(finished);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), c.cursor);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
 }
 
@@ -176,21 +249,6 @@ TEST_F(WindowTest, TextModeIsDrawnWithTheVgaFont) {
   }
   EXPECT_GT(lit, 500);
   EXPECT_EQ(mismatches, 0);
-}
-
-SDL_Event KeyDown(SDL_Keycode key, uint16_t mod = KMOD_NONE) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.sym = key;
-  e.key.keysym.mod = mod;
-  return e;
-}
-
-SDL_Event TextInput(const char* text) {
-  SDL_Event e{};
-  e.type = SDL_TEXTINPUT;
-  std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
-  return e;
 }
 
 TEST_F(WindowTest, KeysReachTheKeyboardAndF12SavesANumberedScreenshot) {
