@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/record_size.h"
 #include "host/window_scale.h"
 #include "machine/machine_config.h"
 
@@ -36,6 +37,8 @@ struct HostOptions {
   // runs on the virtual clock (nobody watches them), none on the real clock.
   std::optional<Nanos> timeLimit;
   WindowScale scale = WindowScale::kSharp;
+  RecordSize recordSize;
+  bool stats = false;
   bool turbo = false;
   bool noScreen = false;
   bool headless = false;

@@ -14,6 +14,7 @@
 
 #include "host/console_font.h"
 #include "host/frame_image.h"
+#include "host/frame_pipeline.h"
 #include "host/window_scale.h"
 #include "machine/frontend.h"
 
@@ -42,6 +43,14 @@ class Window final : public Frontend {
   bool Run(const std::atomic<bool>& finished);
   // The screen to keep showing once the machine has stopped.
   void ShowFinal(const VideoFrame& frame);
+
+  // What became of the machine's refreshes: every one was shown, repeated
+  // the picture already on screen (nothing to draw), or was dropped (replaced
+  // by a newer one before it could be shown, or never handed over).
+  struct Stats {
+    uint64_t shown = 0, repeated = 0, dropped = 0;
+  };
+  Stats stats();
 
   // For tests: draws the latest frame and reads the window's pixels back.
   std::optional<RgbImage> ReadPixels();
@@ -72,14 +81,31 @@ class Window final : public Frontend {
   ScaledSize scaledSize_;
   Keyboard* keyboard_ = nullptr;
 
+  // The picture in the renderer's own 32-bit pixels, as handed from the
+  // machine's thread to the window's.
+  struct Picture {
+    std::vector<uint32_t> argb = std::vector<uint32_t>(640 * 400);
+    bool graphics = false;
+  };
+  uint32_t textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
+  uint32_t frameEvent_ = 0;  // an SDL event type: a new picture is waiting
+
   std::mutex frameMutex_;
+  FramePipeline pipeline_;  // the machine's side
   VideoFrame latest_;
+  Picture pending_;
   bool haveFrame_ = false;
   bool newFrame_ = false;
+  bool counting_ = true;
+  bool pendingCounted_ = false;  // the waiting picture is one of the machine's refreshes
+  uint64_t lastNumber_ = 0;
+  Stats stats_;
   std::atomic<bool> closed_{false};
 
   VideoFrame shown_;
-  RgbImage screen_;
+  Picture front_;
+  bool scaledStale_ = true;  // the whole-factor step must be drawn again
+  SDL_Texture* scaledFrom_ = nullptr;
   int screenshotNumber_ = 0;
 };
 
