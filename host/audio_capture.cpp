@@ -20,6 +20,10 @@ void AudioCapture::PadTo(Nanos end) {
   Emit(converted_.data(), size_t(due));
 }
 
+void AudioCapture::StartAt(Nanos start) {
+  written_ = OutputFramesAt(start);
+}
+
 void AudioCapture::Consume(const AudioBlock& block) {
   if (block.sampleRate <= 0 || block.channels <= 0 || block.frames == 0) return;
   // Whatever came before the block (nothing attached) is silence.

@@ -24,6 +24,8 @@ class AudioCapture final : public AudioSink {
   void AdvanceTo(Nanos now) override { clocked_.AdvanceTo(now); }
   // Silence up to machine time `end`, so the sound lasts as long as the video.
   void PadTo(Nanos end);
+  // The files begin at machine time `start` instead of at power-on.
+  void StartAt(Nanos start);
   int64_t framesWritten() const { return written_; }
 
  private:

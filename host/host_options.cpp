@@ -149,7 +149,7 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
                arg == "--cpu" || arg == "--dos" || arg == "--memory" || arg == "--xms" ||
                arg == "--sound" || arg == "--trace" || arg == "--record" ||
                arg == "--record-audio" || arg == "--screenshot" || arg == "--time-limit" ||
-               arg == "--scale" || arg == "--record-size") {
+               arg == "--scale" || arg == "--record-size" || arg == "--start-at") {
       if (!needValue()) return fail(arg + " needs a value");
       if (arg == "--dir") {
         if (value.empty()) return fail("--dir needs a folder");
@@ -245,6 +245,10 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
               value + "\"");
         }
         o.recordSize = *size;
+      } else if (arg == "--start-at") {
+        auto start = ParseSeconds(value);
+        if (!start) return fail("--start-at must be plain decimal seconds, not \"" + value + "\"");
+        o.startAt = *start;
       } else if (arg == "--scale") {
         auto scale = ParseWindowScale(value);
         if (!scale) return fail("--scale must be sharp, nearest or smooth, not \"" + value + "\"");
@@ -320,6 +324,8 @@ Shows it in a window where a display works, else records it to tovek.mp4.
   --stats              at the end, how many refreshes the window showed,
                        repeated (nothing changed) and dropped; the recorder's
                        frames and repeats
+  --start-at S         play the run ahead silently to S seconds of machine
+                       time, then show or record it from there
   --turbo              lift the video memory bandwidth limit
   --no-screen          do not print the final text screen on exit
   --headless           no window and no recording (virtual clock)

@@ -36,6 +36,9 @@ struct HostOptions {
   // Machine time after which the run is stopped; 0 for none. Unset: a limit for
   // runs on the virtual clock (nobody watches them), none on the real clock.
   std::optional<Nanos> timeLimit;
+  // Machine time up to which the run is played ahead silently on the virtual
+  // clock before the window or the recording take it over; 0 for none.
+  Nanos startAt = 0;
   WindowScale scale = WindowScale::kSharp;
   RecordSize recordSize;
   bool stats = false;

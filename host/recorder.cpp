@@ -173,6 +173,11 @@ bool Recorder::StartEncoder(std::string& error) {
   return true;
 }
 
+void Recorder::StartAt(Nanos start) {
+  start_ = start;
+  audio_.StartAt(start);
+}
+
 void Recorder::Refresh(const VideoFrame& frame) {
   if (failed_) return;
   if (frame.time > kSilenceLag) audio_.PadTo(frame.time - kSilenceLag);
@@ -223,8 +228,8 @@ bool Recorder::FinishWriters() {
 
 bool Recorder::Finish(Nanos end, std::string& error) {
   // The sound lasts exactly as long as the frames.
-  Nanos videoEnd = Nanos(frames_ * uint64_t(kRefreshRateDenominator) * uint64_t(kNanosPerSecond) /
-                         uint64_t(kRefreshRateNumerator));
+  Nanos videoEnd = start_ + Nanos(frames_ * uint64_t(kRefreshRateDenominator) *
+                                  uint64_t(kNanosPerSecond) / uint64_t(kRefreshRateNumerator));
   audio_.PadTo(videoEnd);
   EndProgress(end);
   bool ok = FinishWriters() && !failed_;

@@ -44,6 +44,9 @@ class Recorder final : public Frontend {
   bool Open(std::string& error, std::string& notice);
   AudioCapture& audio() { return audio_; }
   void Refresh(const VideoFrame& frame) override;
+  // The recording begins with the refresh at machine time `start` (a run
+  // played ahead to there) instead of at power-on.
+  void StartAt(Nanos start);
   // Completes the file at machine time `end`; false with `error` on failure,
   // in which case nothing is left behind.
   bool Finish(Nanos end, std::string& error);
@@ -85,6 +88,7 @@ class Recorder final : public Frontend {
   Block last_;
   uint64_t frames_ = 0;
   uint64_t repeated_ = 0;
+  Nanos start_ = 0;  // machine time of the first frame
   bool failed_ = false;
   bool progress_ = false;
   std::chrono::steady_clock::time_point started_, lastProgress_;

@@ -14,11 +14,13 @@
 #include "host/audio_capture.h"
 #include "host/console_font.h"
 #include "host/frontend_chain.h"
+#include "host/hand_over_audio_sink.h"
 #include "host/host_options.h"
 #include "host/progress_line.h"
 #include "host/recorder.h"
 #include "host/screenshots.h"
 #include "host/sdl_audio_sink.h"
+#include "host/start_at.h"
 #include "host/stop_on_signal.h"
 #include "host/terminal.h"
 #include "host/time_limit.h"
@@ -178,6 +180,7 @@ int TovekMain(int argc, char** argv) {
   std::unique_ptr<AudioCapture> capture;
   WavFile audioFile;
   AudioSink* audio = nullptr;
+  Frontend* shown = nullptr;  // the window or the recording
 
   if (useWindow) {
     window = std::make_unique<Window>(fontPtr, o.scale);
@@ -186,7 +189,7 @@ int TovekMain(int argc, char** argv) {
       std::fprintf(stderr, "tovek: %s\n", error.c_str());
       return 1;
     }
-    frontends.Add(window.get());
+    shown = window.get();
     speakers = std::make_unique<SdlAudioSink>();
     audio = speakers.get();
     if (!o.recordAudioPath.empty()) {
@@ -202,7 +205,7 @@ int TovekMain(int argc, char** argv) {
     }
     if (!notice.empty()) std::fprintf(stderr, "tovek: %s\n", notice.c_str());
     recorder->set_progress(isatty(2));
-    frontends.Add(recorder.get());
+    shown = recorder.get();
     audio = &recorder->audio();
   }
   if (!useWindow && !o.recordAudioPath.empty()) {
@@ -219,6 +222,26 @@ int TovekMain(int argc, char** argv) {
       audio = capture.get();
     }
   }
+  // Played ahead: the window or the recording, and the sound, begin at the
+  // first refresh from --start-at on, the clock going on from there as chosen.
+  Machine* running = nullptr;
+  std::unique_ptr<HandOverAudioSink> handOverAudio;
+  std::unique_ptr<StartAtGate> gate;
+  if (o.startAt > 0) {
+    if (audio) {
+      handOverAudio = std::make_unique<HandOverAudioSink>(audio);
+      audio = handOverAudio.get();
+    }
+    gate = std::make_unique<StartAtGate>(o.startAt, shown, [&](Nanos frameTime) {
+      if (recorder) recorder->StartAt(frameTime);
+      if (capture) capture->StartAt(frameTime);
+      if (handOverAudio) handOverAudio->HandOver(running->Now());
+      if (clock == ClockKind::kReal) running->clock().ContinueInRealTime();
+    });
+    frontends.Add(gate.get());
+  } else if (shown) {
+    frontends.Add(shown);
+  }
   if (recorder || audioFile.isOpen()) {
     // Interrupted, the run removes what it had half written.
     stopOnSignal = std::make_unique<StopOnSignal>();
@@ -230,7 +253,9 @@ int TovekMain(int argc, char** argv) {
       o.timeLimit.value_or(clock == ClockKind::kVirtual ? kDefaultVirtualTimeLimit : 0));
   if (timeLimit.limit() > 0) frontends.Add(&timeLimit);
 
-  Machine machine(ConfigFrom(o, dir, clock), &frontends, audio);
+  Machine machine(ConfigFrom(o, dir, o.startAt > 0 ? ClockKind::kVirtual : clock), &frontends,
+                  audio);
+  running = &machine;
   if (!o.tracePath.empty() && !machine.trace().Open(o.tracePath)) {
     std::fprintf(stderr, "tovek: cannot write the trace %s\n", o.tracePath.c_str());
     return kExitUsage;
@@ -279,7 +304,7 @@ int TovekMain(int argc, char** argv) {
   if (result.poweredOff && result.status == TimeLimit::kExitStatus) {
     // What was made up to the limit is kept.
     std::fflush(stdout);
-    std::fprintf(stderr, "tovek: stopped after %.0f s of machine time (--time-limit)\n",
+    std::fprintf(stderr, "tovek: stopped after %g s of machine time (--time-limit)\n",
                  double(timeLimit.limit()) / double(kNanosPerSecond));
     result.poweredOff = false;
   }
@@ -304,11 +329,19 @@ int TovekMain(int argc, char** argv) {
     return kExitNotStarted;
   }
   std::vector<std::string> errors;
+  if (gate && !gate->open()) {
+    // Nothing was handed over: there is no recording of nothing.
+    char text[96];
+    std::snprintf(text, sizeof text, "--start-at: the run ended at %.3f s, before it",
+                  double(machine.Now()) / double(kNanosPerSecond));
+    errors.push_back(text);
+    abandonOutputs();
+  }
   screenshots.Finish(machine.Now(), errors);
   if (std::string error; !machine.trace().Close(error)) {
     errors.push_back("the trace " + o.tracePath + " could not be written: " + error);
   }
-  if (recorder) {
+  if (recorder && !(gate && !gate->open())) {
     std::string error;
     if (!recorder->Finish(machine.Now(), error)) errors.push_back(error);
   }

@@ -16,6 +16,13 @@ Nanos Clock::Now() {
   return now_;
 }
 
+void Clock::ContinueInRealTime() {
+  if (kind_ == ClockKind::kReal) return;
+  kind_ = ClockKind::kReal;
+  lateBy_ = 0;
+  start_ = std::chrono::steady_clock::now() - std::chrono::nanoseconds(now_);
+}
+
 void Clock::WaitUntil(Nanos t) {
   if (t == kNever) return;
   if (kind_ == ClockKind::kVirtual) {

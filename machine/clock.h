@@ -30,6 +30,9 @@ class Clock {
   }
   // Idle until t: the virtual clock jumps, the real clock sleeps.
   void WaitUntil(Nanos t);
+  // A virtual clock goes on from where it is as a real one, following the
+  // host's clock from now on (a run played ahead and then handed over).
+  void ContinueInRealTime();
 
  private:
   ClockKind kind_;

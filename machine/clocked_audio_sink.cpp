@@ -15,6 +15,11 @@ int64_t ClockedAudioSink::FramesHeard(Nanos now) {
   return source_ ? rendered_ : 0;
 }
 
+Nanos ClockedAudioSink::NextFrameTime() const {
+  if (!source_) return now_;
+  return attachedAt_ + rendered_ * kNanosPerSecond / source_->sampleRate();
+}
+
 void ClockedAudioSink::AdvanceTo(Nanos now) {
   if (now < now_) return;  // the machine clock never runs back; a stale caller changes nothing
   now_ = now;

@@ -33,6 +33,8 @@ class ClockedAudioSink final : public AudioSink {
   void Attach(AudioSource* source) override;
   int64_t FramesHeard(Nanos now) override;
   void AdvanceTo(Nanos now) override;
+  // When the attached source's next frame, the first not yet rendered, plays.
+  Nanos NextFrameTime() const;
 
  private:
   AudioSource* source_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "machine/dos.h"
 #include "machine/faults.h"
 #include "machine/machine.h"
 #include "machine/vga.h"
@@ -64,6 +65,12 @@ void Cpu::EnterVector(uint8_t n) {
 
 void Cpu::Interrupt(uint8_t n) {
   BusCall();
+  if (n == 0x21 && regs_.ah() == 0x3D && machine_.trace().enabled()) {
+    const Dos::OpenSeen open = machine_.dos().BeforeOpen();
+    EnterVector(n);
+    machine_.dos().AfterOpen(open);
+    return;
+  }
   EnterVector(n);
 }
 

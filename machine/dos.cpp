@@ -222,8 +222,24 @@ bool Dos::ConsoleCall(uint8_t function) {
 
 // --- files ---
 
+Dos::OpenSeen Dos::BeforeOpen() const {
+  const Registers& r = machine_.cpu().regs();
+  return {ReadAsciiz(r.ds, r.dx, kMaxPathInput), dosOpens_};
+}
+
+void Dos::AfterOpen(const OpenSeen& before) {
+  if (dosOpens_ != before.dosOpens) return;  // DOS traced it itself
+  const Registers& r = machine_.cpu().regs();
+  const FarPtr handler = machine_.memory().Vector(0x21);
+  const std::string by = WhatLiesAt(LinearAddress(handler.seg, handler.off));
+  machine_.trace().Write(
+      machine_.Now(), "open",
+      {{"name", before.name}, {r.carry() ? "error" : "handle", int64_t(r.ax)}, {"by", by}});
+}
+
 void Dos::OpenCall() {
   Registers& r = machine_.cpu().regs();
+  ++dosOpens_;
   std::string name = ReadAsciiz(r.ds, r.dx, kMaxPathInput);
   auto fail = [&](uint16_t error) {
     machine_.trace().Write(machine_.Now(), "open", {{"name", name}, {"error", int64_t(error)}});

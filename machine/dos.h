@@ -58,6 +58,17 @@ class Dos {
   // ...)"); empty after one that succeeded.
   const std::string& execRefusal() const { return execRefusal_; }
 
+  // An open (INT 21h 3Dh) as a program issues it, whoever serves it: one that a
+  // program's own INT 21h handler answers without reaching DOS (the launcher's
+  // archive) is traced as DOS traces its own opens, with the program whose
+  // handler served it. Called by the CPU around the interrupt.
+  struct OpenSeen {
+    std::string name;
+    uint64_t dosOpens = 0;
+  };
+  OpenSeen BeforeOpen() const;
+  void AfterOpen(const OpenSeen& before);
+
  private:
   struct Process {
     uint16_t psp = 0;
@@ -121,6 +132,7 @@ class Dos {
   std::function<void(uint8_t)> consoleSink_;
   ExitObserver exitObserver_;
   std::string execRefusal_;
+  uint64_t dosOpens_ = 0;  // opens that reached DOS itself
   // Where reads put the bytes of which file: start -> (end, canonical name).
   std::map<uint32_t, std::pair<uint32_t, std::string>> reads_;
 };

@@ -85,12 +85,14 @@ void Machine::Stall(Nanos until) {
   }
 }
 
-void Machine::Poll(bool changed) {
+void Machine::Poll(bool changed, Nanos patience) {
   if (changed) {
-    pollStreak_ = 0;
+    Activity();
     return;
   }
-  if (++pollStreak_ >= 3) {
+  const Nanos now = clock_.Now();
+  if (quietSince_ < 0) quietSince_ = now;
+  if (++pollStreak_ >= 3 && now - quietSince_ >= patience) {
     pollStreak_ = 0;
     Idle();
   }

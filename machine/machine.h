@@ -81,10 +81,17 @@ class Machine {
   void BusCall();
   // A read that waits on something: `changed` says whether the value differs
   // from what the same source read last time. A run of unchanged polls means
-  // the program waits; the machine then idles to its next event.
-  void Poll(bool changed);
+  // the program waits; the machine then idles to its next event, every third
+  // poll. `patience` is how long the run must have lasted before that: a
+  // source whose reads a program also takes as measurements, a few in a row
+  // (the timer counter), asks for some, so that a short run of reads costs
+  // bus time only.
+  void Poll(bool changed, Nanos patience = 0);
   // A write through the bus: the program is working, not waiting.
-  void Activity() { pollStreak_ = 0; }
+  void Activity() {
+    pollStreak_ = 0;
+    quietSince_ = -1;
+  }
   // Idle until the next event (at most kMaxIdleStep).
   void Idle();
   // Lets time pass until `until` while the program is held on the bus (a write
@@ -108,6 +115,7 @@ class Machine {
   std::vector<Device*> devices_;
   Nanos nextEvent_ = 0;
   int pollStreak_ = 0;
+  Nanos quietSince_ = -1;  // the first poll of the run of unchanged ones; -1: none
   bool servicing_ = false;
   NoticeObserver noticeObserver_;
 

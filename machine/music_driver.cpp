@@ -1,6 +1,7 @@
 #include "machine/music_driver.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "machine/audio_sink.h"
 #include "machine/machine.h"
@@ -26,6 +27,13 @@ std::string ReadAsciiz(const Memory& memory, FarPtr at) {
     name += char(c);
   }
   return name;
+}
+
+// "0103h": order 1, row 3, as positions are written wherever they are read.
+std::string PositionText(uint16_t position) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04Xh", position);
+  return text;
 }
 
 }  // namespace
@@ -162,7 +170,7 @@ uint16_t MusicDriver::Position() {
     machine_.trace().Write(machine_.Now(), "music",
                            {{"driver", std::string(model_.name)},
                             {"function", int64_t(music_function::kPosition)},
-                            {"position", int64_t(now)}});
+                            {"position", PositionText(now)}});
   }
   machine_.Poll(changed);
   return now;

@@ -47,6 +47,10 @@ void Pit::Command(uint8_t value) {
   if (access == kLatch) {
     // A second latch before the first has been read keeps the first.
     if (!latched_) {
+      // Latching is the look at the counter: a program that waits on it idles
+      // here, before the count is taken, so that what it reads is the time
+      // after the idle, not before it.
+      machine_.Poll(false, kCounterReadPatience);
       int64_t clock = ClocksAt(machine_.Now());
       ApplyPendingCount(clock);
       latch_ = CountAt(clock);
@@ -115,6 +119,9 @@ void Pit::LoadCount(int64_t count) {
 }
 
 uint8_t Pit::ReadCount() {
+  // A read of the running count is a look at the counter; a latched one was
+  // looked at when it was latched.
+  if (!latched_) machine_.Poll(false, kCounterReadPatience);
   int64_t clock = ClocksAt(machine_.Now());
   ApplyPendingCount(clock);
   uint16_t count = latched_ ? latch_ : CountAt(clock);
@@ -134,8 +141,6 @@ uint8_t Pit::ReadCount() {
       readHighNext_ = !readHighNext_;
       break;
   }
-  // A program that reads the counter over and over is waiting for it.
-  machine_.Poll(false);
   return byte;
 }
 

@@ -16,6 +16,10 @@ class Pit final : public Device {
   static constexpr int64_t kInputHz = 1193182;
   static constexpr uint16_t kChannel0Port = 0x40;
   static constexpr uint16_t kCommandPort = 0x43;
+  // How long a run of counter reads lasts before the machine takes it for a
+  // wait and idles: four times the 100-reading calibration of a program's
+  // millisecond wait (50 us of bus time), a fifth of a millisecond.
+  static constexpr Nanos kCounterReadPatience = 200'000;
 
   explicit Pit(Machine& machine);
 

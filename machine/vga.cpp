@@ -162,8 +162,13 @@ void Vga::Refresh(int64_t frameNumber) {
 
 void Vga::TraceVisibleDac(Nanos time) {
   Trace& trace = machine_.trace();
-  if (!trace.enabled() || tracedDac_ == dac_.table()) return;
+  // A refresh after the table was written is traced even when the writes
+  // changed nothing (the first steps of a fade from black), so that a fade
+  // shows in the trace with every step it took.
+  const bool written = dac_.writes() != tracedWrites_;
+  if (!trace.enabled() || (tracedDac_ == dac_.table() && !written)) return;
   tracedDac_ = dac_.table();
+  tracedWrites_ = dac_.writes();
   trace.Write(time, "dac", {{"table", HexString(dac_.table())}});
 }
 

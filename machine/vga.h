@@ -66,6 +66,7 @@ class Vga final : public Device {
   int lastStatus_ = -1;
   std::unique_ptr<VideoFrame> frame_;
   std::optional<DacTable> tracedDac_;
+  uint64_t tracedWrites_ = 0;
 };
 
 }  // namespace tovek

@@ -37,6 +37,7 @@ uint8_t VgaDac::ReadData() {
 
 void VgaDac::SetRegister(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   std::size_t at = std::size_t(index) * 3;
+  ++writes_;
   table_[at] = uint8_t(red & kComponentMask);
   table_[at + 1] = uint8_t(green & kComponentMask);
   table_[at + 2] = uint8_t(blue & kComponentMask);

@@ -30,9 +30,12 @@ class VgaDac {
   void SetRegister(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
   void Load(const DacTable& table) { table_ = table; }
   const DacTable& table() const { return table_; }
+  // Registers written so far, changed or not.
+  uint64_t writes() const { return writes_; }
 
  private:
   DacTable table_;
+  uint64_t writes_ = 0;
   uint8_t writeIndex_ = 0, readIndex_ = 0;
   int writeComponent_ = 0, readComponent_ = 0;
   uint8_t pending_[3] = {};

@@ -37,6 +37,22 @@ TEST(DemoTimer, MillisecondWaitUnderTheBiosRateAndUnderTheFrameTimer) {
   });
 }
 
+TEST(DemoTimer, AMillisecondWaitEndsWithinAMillisecondOfItsTime) {
+  // The machine idles a waiting program in steps of up to 1 ms, and each
+  // reading is taken after its step: a wait ends at most one step late.
+  DemoProbe probe;
+  probe.Run([&] {
+    demo::CalibrateMilliseconds();
+    for (uint16_t ms : std::initializer_list<uint16_t>{1, 2, 8, 29, 55, 97, 200}) {
+      tovek::Nanos start = probe.machine().Now();
+      demo::WaitMilliseconds(ms);
+      double late = SecondsSince(probe.machine(), start) * 1000 - ms;
+      EXPECT_GE(late, 0.0) << ms;
+      EXPECT_LE(late, 1.0) << ms;
+    }
+  });
+}
+
 TEST(DemoTimer, CalibrationFollowsTheModeChannelZeroWasLeftIn) {
   struct Case {
     uint8_t command;  // channel 0, low then high byte, binary
@@ -52,7 +68,10 @@ TEST(DemoTimer, CalibrationFollowsTheModeChannelZeroWasLeftIn) {
       bus.Out(0x43, c.command);
       bus.Out(0x40, 0);
       bus.Out(0x40, 0);
+      tovek::Nanos before = probe.machine().Now();
       demo::CalibrateMilliseconds();
+      // Up to 100 readings take bus time only, well under a millisecond as on the PC.
+      EXPECT_LT(probe.machine().Now() - before, 100'000);
       EXPECT_EQ(demo::MillisecondUnits(), c.units);
       tovek::Nanos start = probe.machine().Now();
       demo::WaitMilliseconds(1000);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <sstream>
 
 #include "tests/host/run_tovek.h"
 
@@ -182,6 +183,35 @@ TEST(TovekRun, ADemoThatCannotBeStartedEndsWithTheCreditsAndOneLineSayingWhy) {
     EXPECT_EQ(run.out.rfind("\u2554", 0), 0u) << c.what << ": the credits, and only they";
     std::filesystem::remove_all(dir);
   }
+}
+
+TEST(TovekRun, TheTraceShowsArchivedOpensPositionsAsWrittenAndEveryFadeStep) {
+  auto trace = std::filesystem::temp_directory_path() /
+               ("tovek-trace-" + std::to_string(getpid()) + ".jsonl");
+  auto run = RunTovek({"--headless", "--no-screen", "--trace", trace.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string text = test::Slurp(trace.string());
+  // The opens that the launcher's archive serves, with their virtual handles.
+  for (const char* name : {"t18.dat", "t19.dat", "t10.dat"}) {
+    EXPECT_NE(text.find(std::string("\"type\":\"open\",\"name\":\"") + name +
+                        "\",\"handle\":16,\"by\":\"TOVEK.EXE\""),
+              std::string::npos)
+        << name;
+  }
+  EXPECT_NE(text.find("\"function\":13,\"position\":\"1300h\""), std::string::npos);
+  // The first picture's fade in: 65 refreshes with a table written, the first
+  // two of them black like the screen before.
+  std::istringstream lines(text);
+  int fadeSteps = 0;
+  bool inFade = false;
+  for (std::string line; std::getline(lines, line);) {
+    bool dac = line.find("\"type\":\"dac\"") != std::string::npos;
+    if (line.find("\"name\":\"t19.dat\"") != std::string::npos) inFade = true;
+    if (inFade && dac) ++fadeSteps;
+    if (inFade && line.find("\"function\":13") != std::string::npos && fadeSteps > 0) break;
+  }
+  EXPECT_GE(fadeSteps, 64);
+  std::filesystem::remove(trace);
 }
 
 TEST(TovekRun, TheTimeLimitStopsARunThatGoesOnAndKeepsItsRecording) {

@@ -323,6 +323,14 @@ TEST_F(WindowTest, AnEndedRunWaitsForAKeyOrTheCloseButtonAndSaysSo) {
   }
 }
 
+TEST_F(WindowTest, AWindowRunStartedAheadGoesOnInRealTimeFromThere) {
+  // A minute played ahead, then half a second on the real clock.
+  auto run = test::RunTovek({"--dir", TOVEK_DIST_DIR, "--start-at", "60", "--time-limit", "60.5"},
+                            {"DISPLAY=" + display_});
+  EXPECT_EQ(run.status, 124) << run.err;
+  EXPECT_NE(run.err.find("stopped after 60.5 s of machine time"), std::string::npos) << run.err;
+}
+
 TEST_F(WindowTest, TovekRunsInTheWindowAndEndsWithTheProgram) {
   auto run = test::RunTovek(
       {"--dir", test::TestDist(), "--program", "PATTERN.EXE", "--", "frames=20", "exit=4"},

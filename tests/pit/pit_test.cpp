@@ -138,6 +138,28 @@ TEST_F(PitTest, ReadingTheCounterIdlesInStepsOfAtMostAMillisecond) {
   EXPECT_LE(longest, 1'001'000);
 }
 
+TEST_F(PitTest, AShortRunOfCounterReadsCostsBusTimeOnlyALongOneIdles) {
+  // One latch and two reads are three bus calls; the machine takes a run of
+  // reads for a wait once it has lasted 0.2 ms.
+  struct Case {
+    int readings;
+    Nanos most, least;  // machine time the run takes
+  } cases[] = {
+      {1, 3 * Machine::kBusCallCost, 3 * Machine::kBusCallCost},
+      {100, 300 * Machine::kBusCallCost, 300 * Machine::kBusCallCost},  // a calibration
+      {600, 1800 * Machine::kBusCallCost, 1800 * Machine::kBusCallCost},
+      {2000, 1'000'000'000, 10'000'000},  // waiting: idled in steps of up to 1 ms
+  };
+  for (const Case& c : cases) {
+    cpu.In(0x61);
+    machine.Activity();  // other work before the run
+    Nanos start = machine.Now();
+    for (int i = 0; i < c.readings; ++i) Latch();
+    EXPECT_LE(machine.Now() - start, c.most) << c.readings;
+    EXPECT_GE(machine.Now() - start, c.least) << c.readings;
+  }
+}
+
 TEST_F(PitTest, TicksOwedWhileInterruptsAreOffArriveOneAfterEachAcknowledge) {
   Program(3, 19886);
   Nanos start = machine.Now();

@@ -367,7 +367,7 @@ TEST(MusicDriver, TraceNamesTheCallsAndEachNewPosition) {
   EXPECT_NE(music[2].find("\"function\":3"), std::string::npos);
   EXPECT_NE(music.back().find("\"function\":9"), std::string::npos);
   EXPECT_EQ(music.size(), 4 + distinct.size()) << "one line per position that changed";
-  EXPECT_NE(music[3].find("\"function\":13,\"position\":1"), std::string::npos) << music[3];
+  EXPECT_NE(music[3].find("\"function\":13,\"position\":\"0001h\""), std::string::npos) << music[3];
 }
 
 TEST(MusicDriver, DamagedImageFaultsCleanly) {

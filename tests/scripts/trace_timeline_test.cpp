@@ -1,0 +1,150 @@
+// scripts/trace_timeline on traces made here: fades counted step by step,
+// neighbouring fades told apart, positions in their written form, and errors
+// named by their line.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tovek {
+namespace {
+
+constexpr double kRefresh = 1 / 70.086;
+constexpr const char* kPython = "/usr/bin/python3";
+
+class TraceTimeline : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(kPython, X_OK) != 0) GTEST_SKIP() << "python3 is not installed";
+  }
+};
+
+struct Output {
+  int status = -1;
+  std::string text;
+};
+
+Output RunScript(const std::string& trace, const std::string& options = "") {
+  std::string command = std::string(kPython) + " " + TOVEK_SOURCE_DIR + "/scripts/trace_timeline " +
+                        trace + " " + options + " 2>&1";
+  Output out;
+  if (std::FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.text.append(buf, n);
+    out.status = WEXITSTATUS(pclose(p));
+  }
+  return out;
+}
+
+// The DAC tables of the demo's fades over one palette (components 0-255), as
+// hexadecimal trace fields, one per refresh.
+using Table = std::vector<uint8_t>;
+Table Palette() {
+  Table p(768);
+  for (size_t i = 0; i < p.size(); ++i) p[i] = uint8_t(i * 7 % 256);
+  return p;
+}
+Table Step(const Table& palette, int k, int n, bool fromWhite = false) {
+  Table t(768);
+  for (size_t i = 0; i < t.size(); ++i) {
+    int c = palette[i];
+    t[i] = uint8_t((fromWhite ? (c * k + 255 * (n - k)) / n : c * k / n) >> 2);
+  }
+  return t;
+}
+
+class TraceFile {
+ public:
+  TraceFile()
+      : path_(std::filesystem::temp_directory_path() /
+              ("tovek-timeline-" + std::to_string(getpid()) + ".jsonl")) {}
+  ~TraceFile() { std::filesystem::remove(path_); }
+  // One refresh after the previous table.
+  void Dac(const Table& table) {
+    char hex[3];
+    std::string text;
+    for (uint8_t v : table) {
+      std::snprintf(hex, sizeof hex, "%02x", v);
+      text += hex;
+    }
+    Line("{\"t\":" + std::to_string(time_) + ",\"type\":\"dac\",\"table\":\"" + text + "\"}");
+    time_ += kRefresh;
+  }
+  void Pause(double seconds) { time_ += seconds; }
+  void Line(const std::string& line) { lines_ += line + "\n"; }
+  std::string Write() {
+    std::ofstream(path_) << lines_;
+    return path_.string();
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::string lines_;
+  double time_ = 1.0;
+};
+
+std::vector<std::string> Fades(const std::string& table) {
+  std::vector<std::string> fades;
+  size_t at = 0;
+  while ((at = table.find("fade     ", at)) != std::string::npos) {
+    size_t end = table.find(',', at);
+    fades.push_back(table.substr(at + 9, end - at - 9));
+    at = end;
+  }
+  return fades;
+}
+
+TEST_F(TraceTimeline, FadesCountEveryStepAndNeighboursStaySeparate) {
+  const Table palette = Palette();
+  TraceFile trace;
+  // Fade in (65 steps, the first two black as before it), then at once out.
+  for (int k = 0; k <= 64; ++k) trace.Dac(Step(palette, k, 64));
+  for (int k = 64; k >= 0; --k) trace.Dac(Step(palette, k, 64));
+  // At once in again, then a palette set at once.
+  for (int k = 0; k <= 64; ++k) trace.Dac(Step(palette, k, 64));
+  trace.Pause(1.0);
+  for (int k = 64; k >= 0; --k) trace.Dac(Step(palette, k, 64));
+  trace.Dac(Step(palette, 64, 64));
+  // A flash from white (16 steps), held, and a fade out of 17.
+  for (int k = 0; k < 16; ++k) trace.Dac(Step(palette, k, 16, true));
+  trace.Pause(2.85);
+  for (int k = 16; k >= 0; --k) trace.Dac(Step(palette, k, 16));
+  trace.Line("{\"t\":9.5,\"type\":\"music\",\"function\":13,\"position\":\"0103h\"}");
+  trace.Line("{\"t\":9.6,\"type\":\"music\",\"function\":13,\"position\":\"1300h\"}");
+  Output out = RunScript(trace.Write());
+  ASSERT_EQ(out.status, 0) << out.text;
+  EXPECT_EQ(Fades(out.text),
+            (std::vector<std::string>{"65 refreshes", "65 refreshes", "65 refreshes",
+                                      "65 refreshes", "1 refresh", "16 refreshes", "17 refreshes"}))
+      << out.text;
+  EXPECT_NE(out.text.find("music positions 0103h .. 1300h"), std::string::npos) << out.text;
+}
+
+TEST_F(TraceTimeline, HelpAndErrorsAtTheirLine) {
+  TraceFile trace;
+  trace.Line("{\"t\":1,\"type\":\"mode\",\"mode\":19}");
+  trace.Line("{\"t\":2,\"type\":\"music\",\"function\":13,\"position\":\"0x103\"}");
+  struct Case {
+    std::string args;
+    int status;
+    std::string starts;
+  } cases[] = {
+      {"--help", 0, "Turns a `tovek --trace` log"},
+      {trace.Write(), 1, "trace_timeline: " + trace.Write() + ": line 2: music position"},
+      {"/nonexistent/trace.jsonl", 1,
+       "trace_timeline: /nonexistent/trace.jsonl: No such file or directory"},
+      {"", 2, "Turns a `tovek --trace` log"},
+  };
+  for (const Case& c : cases) {
+    Output out = c.args == "--help" ? RunScript("", "--help") : RunScript(c.args);
+    EXPECT_EQ(out.status, c.status) << c.args << ": " << out.text;
+    EXPECT_EQ(out.text.substr(0, c.starts.size()), c.starts) << c.args;
+  }
+}
+
+}  // namespace
+}  // namespace tovek
