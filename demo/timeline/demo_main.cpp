@@ -22,6 +22,8 @@
 #include "demo/runtime/milliseconds.h"
 #include "demo/runtime/music.h"
 #include "demo/slides/still_pictures.h"
+#include "demo/texobj/shade_table.h"
+#include "demo/texobj/textured_fills.h"
 #include "demo/texobj/torus_scene.h"
 #include "demo/timeline/program_state.h"
 
@@ -117,6 +119,8 @@ void ResetProgramState() {
   ResetAbortKey();
   ResetFrameTimer();
   ResetRandom();
+  ResetShadeTable();
+  ResetTexturedFills();
 }
 
 int DemoProgram() {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "demo/timeline/demo_main.h"
+#include "doslib/far_memory.h"
 #include "doslib/interrupts.h"
 #include "machine/frontend.h"
 #include "machine/vga.h"
@@ -16,7 +17,10 @@ namespace fs = std::filesystem;
 
 // The animated-object runs end when the last of their 1284 and 1200 key-frames,
 // one per 60 Hz tick, has been drawn.
+constexpr double kFirstAnimatedRun = 1283 / 60.0;
 constexpr double kAnimatedRuns = (1283 + 1199) / 60.0;
+// The torus flies for 600 ticks.
+constexpr double kTorusSeconds = 600 / 60.0;
 
 struct DriverCall {
   uint16_t function;
@@ -56,12 +60,16 @@ class DemoTimeline : public ::testing::Test {
                                  r.ax = position;
                                },
                                tovek::CallbackReturn::kIret));
+      freeAtStart = dos::FarMaxAvail();
       demo::DemoProgram();
+      freeAtEnd = dos::FarMaxAvail();
     });
   }
 
   std::vector<DriverCall> calls;
   double musicStart = 0;
+  // DOS memory around the program: a scene that keeps a block shows here.
+  uint32_t freeAtStart = 0, freeAtEnd = 0;
   uint16_t lastPosition = 0xFFFF;
 };
 
@@ -79,14 +87,32 @@ TEST_F(DemoTimeline, NormalRunWaitsForTheCueShowsTheSlidesAndHoldsTheEndPicture)
     if (c.function == 13) cue = c.seconds;
   EXPECT_NEAR(cue - musicStart, 19 * 7.68, 0.13);
   // After the cue: the two animated-object runs, the first one's fade-out, the
-  // title in and out, the slides (0.23 s flash, 2.85 s hold, 0.24 s fade each)
-  // and the end picture's 0.23 s flash and 12 s hold.
+  // title in and out, the torus's flight, the slides (0.23 s flash, 2.85 s hold,
+  // 0.24 s fade each) and the end picture's 0.23 s flash and 12 s hold.
   double afterCue = calls.back().seconds - cue;
-  EXPECT_NEAR(
-      afterCue,
-      kAnimatedRuns + 3 * 65 / 70.086 + 6 * (16 + 17) / 70.086 + 6 * 2.85 + 16 / 70.086 + 12, 0.5);
+  EXPECT_NEAR(afterCue,
+              kAnimatedRuns + 3 * 65 / 70.086 + kTorusSeconds + 6 * (16 + 17) / 70.086 + 6 * 2.85 +
+                  16 / 70.086 + 12,
+              0.5);
   EXPECT_EQ(probe.machine().vga().mode(), tovek::VideoMode::kGraphics);
   EXPECT_EQ(probe.modeSets, std::vector<uint8_t>{0x13});
+  EXPECT_EQ(freeAtEnd, freeAtStart);
+}
+
+TEST_F(DemoTimeline, EscDuringTheTorusReleasesItsMemoryAndTheEndingFollows) {
+  // The torus flies from the cue at 145.92 s, the first animated run and three
+  // fades of 65 frames on.
+  const double esc = 19 * 7.68 + kFirstAnimatedRun + 3 * 65 / 70.086 + 4.0;
+  tovek::MachineConfig config;
+  config.keys.push_back({tovek::Nanos(esc * 1e9), 27});
+  DemoProbe probe(config);
+  EXPECT_EQ(RunDemo(probe), 0);
+  EXPECT_EQ(probe.console, "");
+  EXPECT_EQ(freeAtEnd, freeAtStart) << "no block of the scene left";
+  // No slide: after the current frame the closing picture's flash and hold.
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().function, 4);
+  EXPECT_NEAR(calls.back().seconds - esc, 16 / 70.086 + 12, 0.1);
 }
 
 TEST_F(DemoTimeline, MissingTrigTableEndsBeforeTheGraphicsMode) {
@@ -112,7 +138,9 @@ TEST_F(DemoTimeline, MissingFourthSlideEndsAfterThreeSlides) {
   for (const DriverCall& c : calls)
     if (c.function == 13) cue = c.seconds;
   double end = double(probe.machine().Now()) / 1e9;
-  EXPECT_NEAR(end - cue, kAnimatedRuns + 3 * 65 / 70.086 + 3 * ((16 + 17) / 70.086 + 2.85), 0.4);
+  EXPECT_NEAR(end - cue,
+              kAnimatedRuns + 3 * 65 / 70.086 + kTorusSeconds + 3 * ((16 + 17) / 70.086 + 2.85),
+              0.4);
 }
 
 TEST_F(DemoTimeline, TooLittleMemoryForTheFrameBuffer) {

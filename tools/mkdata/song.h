@@ -16,18 +16,21 @@ constexpr int kTempo = 125;  // BPM: 2.5 / 125 s per tick, 120 ms per row
 // Rows played of each order's pattern; fewer than 64 ends it with a break.
 // The music runs on across pattern ends, so short orders only move the cues.
 // Orders 7 and 15 carry cues at rows 40 and 48 and must be at least 49 long.
-// Times are estimates at 120 ms per row on the default machine.
+// Times are those of a virtual-clock run on the default machine (the music
+// starts at 0.06 s, 120 ms per row); tests/demo/whole_run_test.cpp holds the
+// timeline to its bounds.
 constexpr int kOrderRows[] = {
     4,  4,  4,  4,  4,  4, 4,  // 0-6   intro under the opening's slide-in and distortion
-    49,                        // 7     0728h at 8.2 s, as the distortion's 320 frames end
-    16, 16,                    // 8-9   flying objects; 0A00h at 13.1 s
-    64, 64, 64, 64, 64,        // 10-14 landscape
-    64,                        // 15    0F30h at 57.2 s: breakdown for the water
-    24, 16,                    // 16-17 ripple, 400 frames at most; 1200h at 63.8 s
+    49,                        // 7     0728h at 8.2 s, 0.7 s after the distortion's 320 frames
+    16, 16,                    // 8-9   flying objects until 11.6 s; 0A00h at 13.1 s
+    64, 64, 64, 32, 32,        // 10-14 landscape, a flight of 36.5 s
+    64,                        // 15    0F30h at 49.6 s: breakdown for the water
+    24, 16,                    // 16-17 ripple, 400 frames until 56.1 s; 1200h at 56.3 s
     16,                        // 18    a drum roll while the studio backdrop fades in
-    64, 64, 64,                // 19-21 1300h at 65.8 s: lift, first animated object
+    64, 64, 64,                // 19-21 1300h at 58.3 s: lift, first animated object
     64, 64, 64, 64,            // 22-25 theme: torus title, torus, second animated object
-    64, 64, 64, 64, 64,        // 26-30 outro: slides, then the closing picture's hold
+    64, 64, 64, 64, 64,        // 26-30 outro: slides from 112.4 s, the closing picture's hold
+                               //       from 132.5 s to 144.5 s; the song ends at 150.4 s
 };
 constexpr int kOrderCount = static_cast<int>(std::size(kOrderRows));
 
@@ -48,7 +51,7 @@ constexpr Cue kCues[] = {
     {18, 0, Section::kBuild},         // the ripple ends
     {19, 0, Section::kLift},          // the first animated object starts
     {22, 0, Section::kTheme},         // torus and second object
-    {27, 0, Section::kOutro},         // slides and closing picture
+    {26, 0, Section::kOutro},         // slides and closing picture
 };
 
 // Playing time of the whole song in seconds.

@@ -45,13 +45,14 @@ Image MakeLandscapePalette() {
   // steadily towards the horizon and into the distance.
   SetStops(image, {{0, Hex(0x060A24)},
                    {14, Hex(0x16184A)},
-                   {26, Hex(0x4A2E6E)},
-                   {36, Hex(0xA85A7E)},
-                   {50, Hex(0xD8867E)},
-                   {72, Hex(0xE8A886)},
-                   {127, Hex(0xF6E2CE)}});
-  SetStops(image, {{128, Hex(0x06121A)},
-                   {150, Hex(0x0E2E2A)},
+                   {26, Hex(0x302E6A)},
+                   {36, Hex(0x4A4C84)},
+                   {50, Hex(0x56689E)},
+                   {72, Hex(0x6E8CB4)},
+                   {100, Hex(0x9CB4CA)},
+                   {127, Hex(0xF2E2D4)}});
+  SetStops(image, {{128, Hex(0x0E1C2C)},
+                   {150, Hex(0x12302E)},
                    {172, Hex(0x245A30)},
                    {192, Hex(0x5A7E34)},
                    {210, Hex(0x9A8A46)},

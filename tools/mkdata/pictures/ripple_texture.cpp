@@ -13,7 +13,7 @@ namespace {
 using art::Hex;
 using art::Rgb;
 
-constexpr int kCells = 12;  // pebbles per row and column, jittered
+constexpr int kCells = 8;  // pebbles per row and column, jittered
 constexpr double kCell = 256.0 / kCells;
 
 struct Nearest {
@@ -52,8 +52,8 @@ Rgb Floor(int x, int y) {
       art::Gradient({Hex(0x5C6E78), Hex(0x8A8070), Hex(0x4E7C80), Hex(0xA89880)}, tone);
   const double dome = art::Smooth(0, 6, edge);
   const double grain = art::Fractal(x / 5.0, y / 5.0, 3, 12, 51);
-  Rgb c = stone * (0.45 + 0.45 * dome + 0.2 * grain);
-  c = art::Mix(Hex(0x0A2228), c, art::Smooth(0.5, 2.5, edge));
+  Rgb c = stone * (0.5 + 0.45 * dome + 0.1 * grain);
+  c = art::Mix(Hex(0x143A44), c, art::Smooth(0.5, 3.5, edge));
   // Caustics: the bright ridges of wrapped noise.
   const double wave = art::Fractal(x / 32.0, y / 32.0, 3, 77, 8);
   const double caustic = std::pow(1 - std::abs(2 * wave - 1), 8);

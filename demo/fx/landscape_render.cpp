@@ -1,0 +1,135 @@
+#include "demo/fx/landscape_render.h"
+
+#include <algorithm>
+
+#include "demo/fx/height_map.h"
+#include "demo/gfx/copies.h"
+#include "demo/gfx/screen.h"
+#include "demo/gfx/shared_images.h"
+#include "demo/gfx/trig_tables.h"
+#include "doslib/far_memory.h"
+
+namespace demo {
+
+namespace {
+
+int32_t* ColumnEntries(FarPtr block) {
+  return reinterpret_cast<int32_t*>(dos::HostPtr(block));
+}
+
+// A sample t steps to the side in depth row k lands on screen column
+// 160 + 360 t / (2k + 1), walked in 1/128 pixel (46080 = 360 x 128); a height
+// difference e there spans 32 e / (2k + 1) rows.
+constexpr int32_t kLateralScale = 360;
+constexpr uint32_t kLateralStep = 46080;
+constexpr int32_t kHeightScale = 32;
+
+}  // namespace
+
+TerrainPen PenFor(const Landscape& land, FarPtr pixels) {
+  return {dos::HostPtr(pixels), ColumnEntries(land.columnTop), ColumnEntries(land.columnColour)};
+}
+
+void ResetColumnTops(const Landscape& land) {
+  std::fill_n(ColumnEntries(land.columnTop), kScreenWidth, kLowestRow);
+}
+
+void DrawTerrainSegment(TerrainPen& pen, int16_t x1, int16_t y1, int16_t c1) {
+  if (x1 < 0 || pen.x >= kScreenWidth) return;
+  if (y1 < 0) y1 = 0;
+  const int32_t n = x1 - pen.x;
+  // A segment of no width (or running back) crosses no column: its slopes are
+  // never used.
+  const int32_t ySlope = n > 0 ? (y1 - pen.y) * 65536 / n : 0;
+  const int32_t cSlope = n > 0 ? (c1 - pen.colour) * 65536 / n : 0;
+  int32_t yAcc = pen.y * 65536 + 32767;
+  int32_t cAcc = pen.colour * 65536;
+  const int16_t xEnd = std::min<int16_t>(x1, kScreenWidth);
+  // The pen's tables and its row, held locally: the pixel stores cannot then
+  // be taken for stores into the pen.
+  int32_t* const tops = pen.columnTop;
+  int32_t* const colours = pen.columnColour;
+  uint8_t* const pixels = pen.pixels;
+  int16_t lastRow = pen.y;
+  for (int16_t x = pen.x; x < xEnd; ++x) {
+    const int32_t y = yAcc >> 16;
+    const int32_t c = cAcc >> 16;
+    lastRow = int16_t(y);
+    if (x >= 0) {
+      const int32_t top = tops[x];
+      if (y < top) {
+        const int32_t base = colours[x];
+        const int16_t step = int16_t((c - base) * 256 / (top - y));
+        uint16_t acc = uint16_t((base & 255) * 256 + 127);
+        uint8_t* pixel = pixels + top * kScreenWidth + x;
+        for (int32_t r = top; r > y; --r) {
+          *pixel = uint8_t(acc >> 8);
+          acc = uint16_t(acc + step);
+          pixel -= kScreenWidth;
+        }
+        tops[x] = y;
+      }
+      colours[x] = c;
+    }
+    yAcc += ySlope;
+    cAcc += cSlope;
+  }
+  pen.x = xEnd;
+  pen.y = lastRow;
+}
+
+void PaintSky(const TerrainPen& pen) {
+  for (int32_t x = 0; x < kScreenWidth; ++x) {
+    uint8_t* pixel = pen.pixels + x;
+    for (int32_t row = 0; row <= pen.columnTop[x]; ++row, pixel += kScreenWidth)
+      *pixel = uint8_t(row);
+  }
+}
+
+void DrawLandscape(const Landscape& land, FarPtr pixels, int16_t x, int16_t y, uint16_t heading) {
+  TerrainPen pen = PenFor(land, pixels);
+  const uint8_t* cells = dos::HostPtr(land.map.pixels);
+  const int16_t s = SineTable[heading];
+  const int16_t c = CosineTable[heading];
+  const int16_t ground = cells[StoredCell(uint16_t(y * 256 + x))];
+  const int16_t eye = int16_t(land.cameraHeight + std::max(ground, kWaterLevel));
+  for (int16_t k = 0; k < kDepthRows; ++k) {
+    const int16_t d = int16_t(2 * k + 1);
+    int32_t xPos = ((-kLateralScale * k) / d + 160) * 128;
+    const uint16_t xStep = uint16_t(kLateralStep / uint16_t(d));
+    for (int16_t t = int16_t(-k); t <= k; ++t) {
+      const int16_t u = int16_t(k * s - t * c);
+      const int16_t v = int16_t(k * c + t * s);
+      const uint16_t row = uint16_t((y + (uint16_t(u) >> 8)) & 255);
+      const uint16_t index = uint16_t(row * 256 + x + (uint16_t(v) >> 8));
+      const int16_t height = cells[StoredCell(index)];
+      int16_t sampleRow;
+      int16_t colour;
+      if (height < kWaterLevel) {
+        sampleRow = int16_t(kHorizonRow + int16_t(int16_t(eye - kWaterLevel) * kHeightScale) / d);
+        colour = std::min<int16_t>(int16_t(height + 2 * k), 127);
+      } else {
+        sampleRow = int16_t(kHorizonRow + int16_t(int16_t(eye - height) * kHeightScale) / d);
+        colour = int16_t(128 + height / 2 + 2 * (pen.y - sampleRow) - 2 * k);
+        colour = std::clamp<int16_t>(colour, 128, 255);
+      }
+      const int16_t column = int16_t(xPos >> 7);
+      if (t == -k) {
+        pen.x = column;
+        pen.y = std::max<int16_t>(sampleRow, 0);
+      } else {
+        DrawTerrainSegment(pen, column, sampleRow, colour);
+      }
+      pen.colour = colour;
+      xPos += xStep;
+    }
+  }
+  PaintSky(pen);
+}
+
+void RenderLandscape(const Landscape& land, int16_t x, int16_t y, uint16_t heading) {
+  DrawLandscape(land, FrameBuffer.pixels, x, y, heading);
+  PresentFrame(FrameBuffer.pixels);
+}
+
+}  // namespace demo
