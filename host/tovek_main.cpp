@@ -104,8 +104,7 @@ void ReportRefreshes(const HostOptions& o, Machine& machine, Window* window, Rec
   if (window) {
     const Window::Stats s = window->stats();
     machine.trace().Write(machine.Now(), "refreshes",
-                          {{"frontend", std::string("window")},
-                           {"shown", int64_t(s.shown)},
+                          {{"shown", int64_t(s.shown)},
                            {"repeated", int64_t(s.repeated)},
                            {"dropped", int64_t(s.dropped)}});
     if (o.stats) {
@@ -115,11 +114,9 @@ void ReportRefreshes(const HostOptions& o, Machine& machine, Window* window, Rec
                    static_cast<unsigned long long>(s.dropped));
     }
   }
+  // A recording takes every refresh: its counts stay out of the trace, which
+  // is the machine's and the same however it is watched.
   if (recorder) {
-    machine.trace().Write(machine.Now(), "refreshes",
-                          {{"frontend", std::string("recorder")},
-                           {"frames", int64_t(recorder->frames())},
-                           {"repeated", int64_t(recorder->repeated())}});
     if (o.stats) {
       std::fprintf(stderr, "tovek: recorded %llu frames, %llu of them repeats\n",
                    static_cast<unsigned long long>(recorder->frames()),
