@@ -280,6 +280,7 @@ int TovekMain(int argc, char** argv) {
         _exit(kExitClosed);
       }
       runner.join();
+      ReportRefreshes(o, machine, window.get(), nullptr);
       return kExitClosed;
     }
     runner.join();
