@@ -58,7 +58,10 @@ void FramePipeline::ToRgb(RgbImage& out) const {
   out.rgb.resize(count * 3);
   const uint8_t* in = indices();
   uint8_t* o = out.rgb.data();
-  for (size_t i = 0; i < count; ++i, o += 3) std::copy_n(palette_.rgb(in[i]), 3, o);
+  for (size_t i = 0; i < count; ++i, o += 3) {
+    const uint8_t* c = palette_.rgb(in[i]);
+    o[0] = c[0], o[1] = c[1], o[2] = c[2];
+  }
 }
 
 void FramePipeline::ToArgb(uint32_t* out, int pitch) const {
@@ -75,7 +78,6 @@ void FramePipeline::ToYuv420(const ScaleAxis& across, const ScaleAxis& down, uin
   const size_t count = size_t(width() * height());
   const size_t full = size_t(across.target) * size_t(down.target);
   plane_.resize(count);
-  scaled_.resize(full);
   const uint8_t* in = indices();
   const std::array<uint8_t, 256>* tables[] = {&palette_.y(), &palette_.u(), &palette_.v()};
   uint8_t* target = out;
@@ -86,8 +88,7 @@ void FramePipeline::ToYuv420(const ScaleAxis& across, const ScaleAxis& down, uin
       ScalePlane(plane_.data(), across, down, target, scratch_);
       target += full;
     } else {
-      ScalePlane(plane_.data(), across, down, scaled_.data(), scratch_);
-      HalvePlane(scaled_.data(), across.target, down.target, target);
+      ScalePlaneHalved(plane_.data(), across, down, target, scratch_);
       target += full / 4;
     }
   }

@@ -51,7 +51,7 @@ class FramePipeline {
   std::array<uint8_t, 4000> text_{};
   PaletteTables palette_;
   std::vector<uint8_t> textIndices_ = std::vector<uint8_t>(640 * 400);
-  std::vector<uint8_t> plane_, scaled_, scratch_;
+  std::vector<uint8_t> plane_, scratch_;
 };
 
 }  // namespace tovek

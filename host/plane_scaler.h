@@ -28,5 +28,8 @@ void ScalePlane(const uint8_t* source, const ScaleAxis& across, const ScaleAxis&
 
 // 2 x 2 blocks of a full plane averaged (rounded), as 4:2:0 chroma is sited.
 void HalvePlane(const uint8_t* plane, int width, int height, uint8_t* out);
+// HalvePlane of ScalePlane's result, two rows at a time (no full plane).
+void ScalePlaneHalved(const uint8_t* source, const ScaleAxis& across, const ScaleAxis& down,
+                      uint8_t* out, std::vector<uint8_t>& scratch);
 
 }  // namespace tovek
