@@ -239,7 +239,7 @@ void WindowRun(benchmark::State& state, const std::vector<std::string>& args, do
   Run run;
   unsigned long long shown = 0, repeated = 0, dropped = 0;
   for (auto _ : state) {
-    std::vector<std::string> argv = {kTovek, "--stats", "--no-screen", "--sound", "none"};
+    std::vector<std::string> argv = {kTovek, "--stats", "--no-screen"};
     argv.insert(argv.end(), args.begin(), args.end());
     run = Spawn(argv, {"DISPLAY=" + server.display(), "SDL_AUDIODRIVER=dummy"});
     const size_t at = run.err.find("tovek: refreshes:");
