@@ -280,32 +280,52 @@ bool Window::TakeLatestFrame() {
     newFrame_ = false;
     if (pendingCounted_) ++stats_.shown;
   }
+  // Uploaded when drawn: the sharp scale draws from its own texture instead.
+  sourceStale_ = scaledStale_ = true;
+  return true;
+}
+
+void Window::UploadSource() {
+  if (!sourceStale_) return;
   if (front_.graphics) {
     SDL_UpdateTexture(graphics_, nullptr, front_.argb.data(), kGraphicsWidth * 4);
   } else {
     SDL_UpdateTexture(text_, nullptr, front_.argb.data(), kScreenWidth * 4);
   }
-  scaledStale_ = true;
-  return true;
+  sourceStale_ = false;
 }
 
 SDL_Texture* Window::ScaledByWholeFactors(SDL_Texture* source, ScaledSize size) {
-  if (!SDL_RenderTargetSupported(renderer_)) return nullptr;
   if (!scaled_ || scaledSize_.width != size.width || scaledSize_.height != size.height) {
     if (scaled_) SDL_DestroyTexture(scaled_);
-    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                size.width, size.height);
+    scaled_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, size.width,
+                                size.height);
     scaledSize_ = size;
     scaledStale_ = true;
     if (!scaled_) return nullptr;
   }
-  // Drawn again only when the picture changed: an expose or a repeated
-  // present reuses it.
+  // Repeating pixels is a copy that the processor makes at once, where a
+  // software renderer would draw a whole extra pass; it is made again only
+  // when the picture changed.
   if (scaledStale_ || scaledFrom_ != source) {
-    SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
-    SDL_SetRenderTarget(renderer_, scaled_);
-    SDL_RenderCopy(renderer_, source, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
+    const int sourceWidth = front_.graphics ? kGraphicsWidth : kScreenWidth;
+    const int sourceHeight = front_.graphics ? kGraphicsHeight : kScreenHeight;
+    const int across = size.width / sourceWidth, down = size.height / sourceHeight;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(scaled_, nullptr, &pixels, &pitch) != 0) return nullptr;
+    for (int y = 0; y < sourceHeight; ++y) {
+      const uint32_t* in = front_.argb.data() + size_t(y) * size_t(sourceWidth);
+      auto* first = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                                size_t(y * down) * size_t(pitch));
+      uint32_t* o = first;
+      for (int x = 0; x < sourceWidth; ++x)
+        for (int k = 0; k < across; ++k) *o++ = in[x];
+      for (int k = 1; k < down; ++k)
+        std::memcpy(static_cast<uint8_t*>(pixels) + size_t(y * down + k) * size_t(pitch), first,
+                    size_t(size.width) * 4);
+    }
+    SDL_UnlockTexture(scaled_);
     scaledStale_ = false;
     scaledFrom_ = source;
   }
@@ -331,6 +351,7 @@ void Window::Draw() {
       drawn = scaled;
     }
   }
+  if (drawn == source) UploadSource();
   SDL_SetTextureScaleMode(drawn, mode);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);

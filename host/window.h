@@ -64,9 +64,11 @@ class Window final : public Frontend {
   void Present();
   // Copies a frame the machine handed over into the texture; false if none.
   bool TakeLatestFrame();
+  // Brings the picture's own texture up to date with the picture taken.
+  void UploadSource();
   void Draw();
-  // The sharp scale's whole-factor step into a target texture of `size`;
-  // nullptr when the renderer cannot draw into textures.
+  // The sharp scale's whole-factor step into a texture of `size`; nullptr
+  // when it cannot be made.
   SDL_Texture* ScaledByWholeFactors(SDL_Texture* source, ScaledSize size);
   void ToggleFullscreen();
   void SaveScreenshot();
@@ -104,7 +106,8 @@ class Window final : public Frontend {
 
   VideoFrame shown_;
   Picture front_;
-  bool scaledStale_ = true;  // the whole-factor step must be drawn again
+  bool sourceStale_ = false;  // the picture's texture waits for its upload
+  bool scaledStale_ = true;   // the whole-factor step must be drawn again
   SDL_Texture* scaledFrom_ = nullptr;
   int screenshotNumber_ = 0;
 };
