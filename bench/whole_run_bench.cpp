@@ -142,6 +142,15 @@ BENCHMARK(BM_StartUpToFirstMode13hRefresh)
 void BM_RecordAgainstTheEncoderAlone(benchmark::State& state) {
   const std::string mp4 = Temp("record.mp4"), y4m = Temp("frames.y4m"), wav = Temp("frames.wav"),
                     alone = Temp("alone.mp4"), trace = Temp("record.jsonl");
+  // The encoder-alone run reads the demo's frames from an uncompressed file of
+  // about 10 GB.
+  constexpr uintmax_t kFramesFileBytes = 12ull << 30;
+  std::error_code ec;
+  if (std::filesystem::space(std::filesystem::path(y4m).parent_path(), ec).available <
+      kFramesFileBytes) {
+    state.SkipWithError("needs 12 GB free beside the temporary files");
+    return;
+  }
   Run record, encoder;
   double machine = 0;
   for (auto _ : state) {
