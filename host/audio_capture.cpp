@@ -47,7 +47,7 @@ void AudioCapture::Consume(const AudioBlock& block) {
 }
 
 void AudioCapture::Emit(const int16_t* stereo, size_t frames) {
-  for (WavFile* file : outputs_) file->Write(stereo, frames);
+  for (PcmOutput* output : outputs_) output->Write(stereo, frames);
   written_ += int64_t(frames);
 }
 

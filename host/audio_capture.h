@@ -1,6 +1,6 @@
 // The sink of a recorded run: the machine clock paces the music (as the clocked
 // sink does) and every sample, with silence where nothing plays, goes to the
-// WAV files at 44.1 kHz stereo, so the sound lines up with the pictures.
+// outputs at 44.1 kHz stereo, so the sound lines up with the pictures.
 #pragma once
 
 #include <vector>
@@ -16,8 +16,8 @@ class AudioCapture final : public AudioSink {
   static constexpr int kChannels = 2;
 
   AudioCapture();
-  // Files opened at kRate, kChannels; they stay the caller's.
-  void AddOutput(WavFile* file) { outputs_.push_back(file); }
+  // Outputs taking kRate, kChannels; they stay the caller's.
+  void AddOutput(PcmOutput* output) { outputs_.push_back(output); }
 
   void Attach(AudioSource* source) override { clocked_.Attach(source); }
   int64_t FramesHeard(Nanos now) override { return clocked_.FramesHeard(now); }
@@ -34,7 +34,7 @@ class AudioCapture final : public AudioSink {
 
   ClockedAudioSink clocked_;
   int64_t written_ = 0;  // output frames since power-on
-  std::vector<WavFile*> outputs_;
+  std::vector<PcmOutput*> outputs_;
   std::vector<int16_t> converted_;
 };
 

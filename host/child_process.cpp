@@ -1,6 +1,7 @@
 #include "host/child_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,15 +17,20 @@ ChildProcess::~ChildProcess() {
   Finish();
 }
 
-bool ChildProcess::Start(const std::vector<std::string>& argv, bool pipeStdin, std::string& error) {
+bool ChildProcess::Start(const std::vector<std::string>& argv, bool pipeStdin, std::string& error,
+                         bool pipeFd3) {
   int fds[2] = {-1, -1};
-  if (pipeStdin && pipe2(fds, O_CLOEXEC) != 0) {
+  int extra[2] = {-1, -1};
+  if ((pipeStdin && pipe2(fds, O_CLOEXEC) != 0) || (pipeFd3 && pipe2(extra, O_CLOEXEC) != 0)) {
     error = std::string("pipe: ") + std::strerror(errno);
+    for (int fd : {fds[0], fds[1], extra[0], extra[1]})
+      if (fd >= 0) close(fd);
     return false;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (pipeStdin) posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  if (pipeFd3) posix_spawn_file_actions_adddup2(&actions, extra[0], 3);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -32,14 +38,24 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, bool pipeStdin, s
   int status = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (pipeStdin) close(fds[0]);
+  if (pipeFd3) close(extra[0]);
   if (status != 0) {
     pid_ = -1;
     if (pipeStdin) close(fds[1]);
+    if (pipeFd3) close(extra[1]);
     error = argv[0] + ": " + std::strerror(status);
     return false;
   }
   stdin_ = pipeStdin ? fds[1] : -1;
+  fd3_ = pipeFd3 ? extra[1] : -1;
   return true;
+}
+
+int ChildProcess::TakeInput(int childFd) {
+  int& fd = childFd == 3 ? fd3_ : stdin_;
+  const int taken = fd;
+  fd = -1;
+  return taken;
 }
 
 bool ChildProcess::Write(const void* data, size_t bytes) {
@@ -58,10 +74,14 @@ bool ChildProcess::Write(const void* data, size_t bytes) {
   return stdin_ >= 0;
 }
 
+void ChildProcess::Kill() {
+  if (pid_ > 0) kill(pid_, SIGKILL);
+}
+
 bool ChildProcess::Finish() {
-  if (stdin_ >= 0) {
-    close(stdin_);
-    stdin_ = -1;
+  for (int* fd : {&stdin_, &fd3_}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
   }
   if (pid_ <= 0) return false;
   int status = 0;

@@ -17,9 +17,16 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   // argv[0] is the program's full path. Its standard output is discarded.
-  bool Start(const std::vector<std::string>& argv, bool pipeStdin, std::string& error);
+  // With `pipeFd3`, a second pipe reaches it as file descriptor 3.
+  bool Start(const std::vector<std::string>& argv, bool pipeStdin, std::string& error,
+             bool pipeFd3 = false);
+  // Hands the writing end of the pipe to the child's `childFd` (0 or 3) over to
+  // the caller, who must close it; -1 when there is none.
+  int TakeInput(int childFd);
   // Writes everything to the child's standard input; false once it is gone.
   bool Write(const void* data, size_t bytes);
+  // Ends the child at once (its output is not wanted); Finish still waits.
+  void Kill();
   // Closes the pipe and waits; true when the child exited with status 0.
   bool Finish();
   bool running() const { return pid_ > 0; }
@@ -30,6 +37,7 @@ class ChildProcess {
  private:
   pid_t pid_ = -1;
   int stdin_ = -1;
+  int fd3_ = -1;
   std::string ending_;
 };
 

@@ -143,11 +143,13 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
       if (!flag(o.noScreen)) return fail(arg + " takes no value");
     } else if (arg == "--headless") {
       if (!flag(o.headless)) return fail(arg + " takes no value");
+    } else if (arg == "--stats") {
+      if (!flag(o.stats)) return fail(arg + " takes no value");
     } else if (arg == "--dir" || arg == "--program" || arg == "--clock" || arg == "--keys" ||
                arg == "--cpu" || arg == "--dos" || arg == "--memory" || arg == "--xms" ||
                arg == "--sound" || arg == "--trace" || arg == "--record" ||
                arg == "--record-audio" || arg == "--screenshot" || arg == "--time-limit" ||
-               arg == "--scale" || arg == "--start-at") {
+               arg == "--scale" || arg == "--record-size" || arg == "--start-at") {
       if (!needValue()) return fail(arg + " needs a value");
       if (arg == "--dir") {
         if (value.empty()) return fail("--dir needs a folder");
@@ -234,6 +236,15 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
                       "\"");
         }
         o.timeLimit = *limit;
+      } else if (arg == "--record-size") {
+        auto size = ParseRecordSize(value);
+        if (!size) {
+          return fail(
+              "--record-size must be WIDTHxHEIGHT at 4:3 with even sides from 320x240 to "
+              "3840x2880, not \"" +
+              value + "\"");
+        }
+        o.recordSize = *size;
       } else if (arg == "--start-at") {
         auto start = ParseSeconds(value);
         if (!start) return fail("--start-at must be plain decimal seconds, not \"" + value + "\"");
@@ -301,6 +312,8 @@ Shows it in a window where a display works, else records it to tovek.mp4.
                        environment already does (default gus)
   --trace FILE         log machine events as JSON lines
   --record FILE        record to FILE (.mp4, .mkv, .mov with ffmpeg; .y4m + .wav)
+  --record-size WxH    the recording's picture, 4:3 (default 960x720; the
+                       picture is scaled as --scale says)
   --record-audio FILE  write the music to a WAV file
   --screenshot T=FILE  save the screen shown at T seconds as PNG (repeatable)
   --time-limit S       stop the run after S seconds of machine time (0: never;
@@ -308,6 +321,9 @@ Shows it in a window where a display works, else records it to tovek.mp4.
   --scale sharp|nearest|smooth  how the window scales the picture: whole
                        factors then smoothing for the rest (default), blocky
                        all the way, or smoothed all the way
+  --stats              at the end, how many refreshes the window showed,
+                       repeated (nothing changed) and dropped; the recorder's
+                       frames and repeats
   --start-at S         play the run ahead silently to S seconds of machine
                        time, then show or record it from there
   --turbo              lift the video memory bandwidth limit

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/record_size.h"
 #include "host/window_scale.h"
 #include "machine/machine_config.h"
 
@@ -39,6 +40,8 @@ struct HostOptions {
   // clock before the window or the recording take it over; 0 for none.
   Nanos startAt = 0;
   WindowScale scale = WindowScale::kSharp;
+  RecordSize recordSize;
+  bool stats = false;
   bool turbo = false;
   bool noScreen = false;
   bool headless = false;

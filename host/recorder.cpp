@@ -1,5 +1,6 @@
 #include "host/recorder.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,17 @@
 
 namespace tovek {
 namespace {
+
+// Bytes that may wait for the encoder: a few dozen frames of video, and many
+// seconds of sound (both are taken as the encoder interleaves them).
+constexpr size_t kVideoQueueLimit = 32 << 20;
+constexpr size_t kSoundQueueLimit = 4 << 20;
+constexpr size_t kSoundBlockBytes = 16 << 10;  // 93 ms
+// The encoder takes the two inputs in step and waits for the one behind, so
+// the sound must keep up with the frames even where nothing plays: silence is
+// written up to this far behind each refresh (the music itself is never that
+// late; it is rendered up to the present at every step of the machine).
+constexpr Nanos kSilenceLag = 100'000'000;
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
   if (s.size() < suffix.size()) return false;
@@ -29,39 +41,52 @@ std::string FileArgument(const std::string& path) {
   return "file:" + path;
 }
 
-// BT.601 studio range, as players expect of 4:2:0 video.
-void RgbToYuv420(const RgbImage& image, std::vector<uint8_t>& out) {
-  int w = image.width, h = image.height;
-  out.resize(size_t(w * h + 2 * (w / 2) * (h / 2)));
-  uint8_t* y = out.data();
-  uint8_t* u = y + w * h;
-  uint8_t* v = u + (w / 2) * (h / 2);
-  for (int i = 0; i < w * h; ++i) {
-    const uint8_t* p = &image.rgb[size_t(i) * 3];
-    y[i] = uint8_t((66 * p[0] + 129 * p[1] + 25 * p[2] + 128) / 256 + 16);
-  }
-  for (int row = 0; row < h / 2; ++row) {
-    for (int col = 0; col < w / 2; ++col) {
-      int r = 0, g = 0, b = 0;
-      for (int dy = 0; dy < 2; ++dy) {
-        for (int dx = 0; dx < 2; ++dx) {
-          const uint8_t* p = &image.rgb[size_t(((row * 2 + dy) * w + col * 2 + dx) * 3)];
-          r += p[0];
-          g += p[1];
-          b += p[2];
-        }
-      }
-      r /= 4, g /= 4, b /= 4;
-      u[row * (w / 2) + col] = uint8_t((-38 * r - 74 * g + 112 * b + 128) / 256 + 128);
-      v[row * (w / 2) + col] = uint8_t((112 * r - 94 * g - 18 * b + 128) / 256 + 128);
-    }
-  }
+// Beside the recording, hidden, with its extension (ffmpeg picks the format
+// by it): the file grows there and takes the recording's name when complete,
+// so a run that fails leaves an earlier recording of that name as it was.
+std::string PartPath(const std::string& path) {
+  std::filesystem::path p(path);
+  return (p.parent_path() / ("." + p.stem().string() + ".tovek-part" + p.extension().string()))
+      .string();
 }
 
 }  // namespace
 
-Recorder::Recorder(std::string path, const ConsoleFont* font, std::string ffmpeg)
-    : path_(std::move(path)), font_(font), ffmpeg_(std::move(ffmpeg)) {}
+// The sound on its way to the encoder's second input, gathered into blocks.
+class Recorder::SoundPipe final : public PcmOutput {
+ public:
+  explicit SoundPipe(int fd) : writer_(fd, kSoundQueueLimit) {}
+  void Write(const int16_t* interleaved, size_t frames) override {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(interleaved);
+    pending_.insert(pending_.end(), bytes, bytes + frames * 4);
+    if (pending_.size() >= kSoundBlockBytes) Flush();
+  }
+  bool Finish() {
+    Flush();
+    return writer_.Finish();
+  }
+
+ private:
+  void Flush() {
+    if (pending_.empty()) return;
+    writer_.Write(std::make_shared<const std::vector<uint8_t>>(std::move(pending_)));
+    pending_.clear();
+  }
+  BlockWriter writer_;
+  std::vector<uint8_t> pending_;
+};
+
+std::vector<std::string> DefaultVideoCodec() {
+  return {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18"};
+}
+
+Recorder::Recorder(std::string path, const ConsoleFont* font, std::string ffmpeg, RecordSize size,
+                   WindowScale scale)
+    : path_(std::move(path)),
+      ffmpeg_(std::move(ffmpeg)),
+      size_(size),
+      scale_(scale),
+      pipeline_(font) {}
 
 Recorder::~Recorder() {
   Abandon();
@@ -81,13 +106,20 @@ bool Recorder::Open(std::string& error, std::string& notice) {
 
   if (!useFfmpeg_) {
     wavPath_ = WithExtension(path_, ".wav");
-    y4m_ = std::fopen(path_.c_str(), "wb");
-    if (!y4m_) {
+    partPath_ = path_;
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
       error = path_ + ": " + std::strerror(errno);
+      partPath_.clear();
       return false;
     }
-    std::fprintf(y4m_, "YUV4MPEG2 W%d H%d F%d:%d Ip A1:1 C420jpeg\n", kScreenWidth, kAspectHeight,
-                 kRefreshRateNumerator, kRefreshRateDenominator);
+    video_ = std::make_unique<BlockWriter>(fd, kVideoQueueLimit);
+    char header[96];
+    const int n =
+        std::snprintf(header, sizeof header, "YUV4MPEG2 W%d H%d F%d:%d Ip A1:1 C420jpeg\n",
+                      size_.width, size_.height, kRefreshRateNumerator, kRefreshRateDenominator);
+    video_->Write(std::make_shared<const std::vector<uint8_t>>(header, header + n));
+    framePrefix_ = "FRAME\n";
     if (!wav_.Open(wavPath_, AudioCapture::kRate, AudioCapture::kChannels, error)) {
       Abandon();
       return false;
@@ -97,40 +129,47 @@ bool Recorder::Open(std::string& error, std::string& notice) {
   }
 
   // The output must be writable before a long run starts.
-  std::error_code ignored;
-  createdOutput_ = !std::filesystem::exists(path_, ignored);
-  if (std::FILE* probe = std::fopen(path_.c_str(), "ab")) {
+  partPath_ = PartPath(path_);
+  if (std::FILE* probe = std::fopen(partPath_.c_str(), "wb")) {
     std::fclose(probe);
   } else {
     error = path_ + ": " + std::strerror(errno);
+    partPath_.clear();
     return false;
   }
-  std::string tmpl = (std::filesystem::temp_directory_path() / "tovek-record-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) {
-    error = std::string("cannot make a temporary folder: ") + std::strerror(errno);
-    return false;
-  }
-  tempDir_ = tmpl;
-  tempVideo_ = tempDir_ + "/video.mkv";
-  tempAudio_ = tempDir_ + "/audio.wav";
-  if (!wav_.Open(tempAudio_, AudioCapture::kRate, AudioCapture::kChannels, error)) {
+  if (!StartEncoder(error)) {
     Abandon();
     return false;
   }
-  audio_.AddOutput(&wav_);
-  std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kAspectHeight);
-  std::string rate =
+  return true;
+}
+
+bool Recorder::StartEncoder(std::string& error) {
+  const std::string size = std::to_string(size_.width) + "x" + std::to_string(size_.height);
+  const std::string rate =
       std::to_string(kRefreshRateNumerator) + "/" + std::to_string(kRefreshRateDenominator);
   std::vector<std::string> argv = {
-      ffmpeg_, "-nostdin",   "-hide_banner", "-loglevel", "error",
-      "-f",    "rawvideo",   "-pix_fmt",     "rgb24",     "-video_size",
-      size,    "-framerate", rate,           "-i",        "pipe:0",
-      "-c:v",  "libx264",    "-preset",      "veryfast",  "-crf",
-      "18",    "-pix_fmt",   "yuv420p",      "-y",        FileArgument(tempVideo_)};
-  if (!encoder_.Start(argv, true, error)) {
-    Abandon();
-    return false;
+      ffmpeg_, "-nostdin", "-hide_banner", "-loglevel", "error", "-probesize", "32",
+      "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", size,
+      "-framerate", rate, "-thread_queue_size", "64", "-i", "pipe:0",
+      // Known formats: nothing to probe for, so
+      // that opening one input never waits for
+      // seconds of the other.
+      "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-ar",
+      std::to_string(AudioCapture::kRate), "-ac", std::to_string(AudioCapture::kChannels),
+      "-thread_queue_size", "64", "-i", "pipe:3", "-map", "0:v", "-map", "1:a"};
+  argv.insert(argv.end(), videoCodec_.begin(), videoCodec_.end());
+  // The frames are studio-range BT.601, as made by the palette tables.
+  argv.insert(argv.end(),
+              {"-colorspace", "smpte170m", "-color_range", "tv", "-c:a", "aac", "-b:a", "192k"});
+  if (EndsWith(path_, ".mp4") || EndsWith(path_, ".mov")) {
+    argv.insert(argv.end(), {"-movflags", "+faststart"});
   }
+  argv.insert(argv.end(), {"-y", FileArgument(partPath_)});
+  if (!encoder_.Start(argv, true, error, true)) return false;
+  video_ = std::make_unique<BlockWriter>(encoder_.TakeInput(0), kVideoQueueLimit);
+  sound_ = std::make_unique<SoundPipe>(encoder_.TakeInput(3));
+  audio_.AddOutput(sound_.get());
   return true;
 }
 
@@ -141,23 +180,24 @@ void Recorder::StartAt(Nanos start) {
 
 void Recorder::Refresh(const VideoFrame& frame) {
   if (failed_) return;
-  RenderScreen(frame, font_, screen_);
-  StretchToAspect(screen_, picture_);
-  if (useFfmpeg_) {
-    if (!encoder_.Write(picture_.rgb.data(), picture_.rgb.size())) failed_ = true;
+  if (frame.time > kSilenceLag) audio_.PadTo(frame.time - kSilenceLag);
+  if (pipeline_.Take(frame) || !last_) {
+    // Graphics and text have their own sizes: the axes follow the mode.
+    if (across_.source != pipeline_.width()) {
+      across_ = MakeScaleAxis(scale_, pipeline_.width(), size_.width);
+      down_ = MakeScaleAxis(scale_, pipeline_.height(), size_.height);
+    }
+    const size_t bytes = size_t(size_.width) * size_t(size_.height) * 3 / 2;
+    auto block = pool_.Take(framePrefix_.size() + bytes);
+    std::copy(framePrefix_.begin(), framePrefix_.end(), block->begin());
+    pipeline_.ToYuv420(across_, down_, block->data() + framePrefix_.size());
+    last_ = std::move(block);
   } else {
-    WriteY4mFrame(picture_);
+    ++repeated_;
   }
+  if (!video_->Write(last_)) failed_ = true;
   ++frames_;
   if (progress_) ShowProgress(frame.time, false);
-}
-
-void Recorder::WriteY4mFrame(const RgbImage& image) {
-  RgbToYuv420(image, yuv_);
-  if (std::fputs("FRAME\n", y4m_) < 0 ||
-      std::fwrite(yuv_.data(), 1, yuv_.size(), y4m_) != yuv_.size()) {
-    failed_ = true;
-  }
 }
 
 void Recorder::ShowProgress(Nanos machineTime, bool last) {
@@ -179,88 +219,58 @@ void Recorder::EndProgress(Nanos end) {
   progress_ = false;
 }
 
+bool Recorder::FinishWriters() {
+  bool ok = true;
+  if (sound_ && !sound_->Finish()) ok = false;
+  if (video_ && !video_->Finish()) ok = false;
+  return ok;
+}
+
 bool Recorder::Finish(Nanos end, std::string& error) {
   // The sound lasts exactly as long as the frames.
   Nanos videoEnd = start_ + Nanos(frames_ * uint64_t(kRefreshRateDenominator) *
                                   uint64_t(kNanosPerSecond) / uint64_t(kRefreshRateNumerator));
   audio_.PadTo(videoEnd);
   EndProgress(end);
-  bool ok = !failed_;
-  std::string wavError;
-  if (!wav_.Close(wavError)) {
-    ok = false;
-    error = wavError;
-  }
+  bool ok = FinishWriters() && !failed_;
   if (useFfmpeg_) {
     const bool encoded = encoder_.Finish();
     // Frames that could not be written mean that it ended while they went to it.
-    if ((!encoded || failed_) && error.empty())
+    if (!encoded || !ok)
       error = "ffmpeg ended with " + encoder_.ending() + " before the video was encoded";
     if (!encoded) ok = false;
-    if (ok) {
-      std::vector<std::string> mux = {ffmpeg_,
-                                      "-nostdin",
-                                      "-hide_banner",
-                                      "-loglevel",
-                                      "error",
-                                      "-i",
-                                      FileArgument(tempVideo_),
-                                      "-i",
-                                      FileArgument(tempAudio_),
-                                      "-map",
-                                      "0:v",
-                                      "-map",
-                                      "1:a",
-                                      "-c:v",
-                                      "copy",
-                                      "-c:a",
-                                      "aac",
-                                      "-b:a",
-                                      "192k"};
-      if (EndsWith(path_, ".mp4") || EndsWith(path_, ".mov")) {
-        mux.insert(mux.end(), {"-movflags", "+faststart"});
-      }
-      mux.insert(mux.end(), {"-y", FileArgument(path_)});
-      std::string muxError;
-      if (!RunToCompletion(mux, muxError)) {
-        ok = false;
-        error = "ffmpeg could not write " + path_ + ": " + muxError;
-      }
+    if (ok && std::rename(partPath_.c_str(), path_.c_str()) != 0) {
+      ok = false;
+      error = path_ + ": " + std::strerror(errno);
     }
-  } else if (y4m_) {
-    if (std::fclose(y4m_) != 0) ok = false;
-    y4m_ = nullptr;
+  } else {
+    std::string wavError;
+    if (!wav_.Close(wavError)) {
+      ok = false;
+      error = wavError;
+    }
     if (!ok && error.empty()) error = path_ + ": cannot write the video";
   }
   if (!ok) {
     Abandon();
     return false;
   }
-  RemoveTemporaries();
-  createdOutput_ = false;
+  partPath_.clear();
   return true;
 }
 
 void Recorder::Abandon() {
+  // Nothing of it is wanted: the encoder need not take what is queued.
+  encoder_.Kill();
+  FinishWriters();
   encoder_.Finish();
   std::string ignored;
   wav_.Close(ignored);
-  if (y4m_) {
-    std::fclose(y4m_);
-    y4m_ = nullptr;
-    std::remove(path_.c_str());
-    std::remove(wavPath_.c_str());
+  if (!partPath_.empty()) {
+    std::remove(partPath_.c_str());
+    if (!wavPath_.empty()) std::remove(wavPath_.c_str());
+    partPath_.clear();
   }
-  if (createdOutput_) std::remove(path_.c_str());
-  createdOutput_ = false;
-  RemoveTemporaries();
-}
-
-void Recorder::RemoveTemporaries() {
-  if (tempDir_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(tempDir_, ignored);
-  tempDir_.clear();
 }
 
 }  // namespace tovek

@@ -1,15 +1,22 @@
-// The recorder frontend: every machine refresh becomes a video frame at 4:3 and
-// the music becomes the sound track. With ffmpeg it writes H.264 + AAC (.mp4,
-// .mkv); otherwise, or when asked for .y4m, a Y4M video with a WAV beside it.
+// The recorder frontend: every machine refresh becomes a video frame at 4:3
+// and the music becomes the sound track. With ffmpeg it writes H.264 + AAC
+// (.mp4, .mkv, .mov) in one pass: 4:2:0 frames on one pipe, the sound on
+// another, both during the run; otherwise, or when asked for .y4m, a Y4M video
+// with a WAV beside it. Frames leave through a writer thread, so the machine
+// goes on while the encoder works.
 #pragma once
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/audio_capture.h"
+#include "host/block_writer.h"
 #include "host/child_process.h"
-#include "host/frame_image.h"
+#include "host/frame_pipeline.h"
+#include "host/record_size.h"
 #include "machine/frontend.h"
 
 namespace tovek {
@@ -19,12 +26,19 @@ constexpr const char* kFfmpegPath = "/usr/bin/ffmpeg";
 constexpr int kRefreshRateNumerator = 125875;
 constexpr int kRefreshRateDenominator = 1796;
 
+// How ffmpeg encodes the picture: H.264 that looks like the screen, small
+// enough to share.
+std::vector<std::string> DefaultVideoCodec();
+
 class Recorder final : public Frontend {
  public:
   // `ffmpeg` is the encoder to use; empty or not executable means none.
-  Recorder(std::string path, const ConsoleFont* font, std::string ffmpeg = kFfmpegPath);
+  Recorder(std::string path, const ConsoleFont* font, std::string ffmpeg = kFfmpegPath,
+           RecordSize size = {}, WindowScale scale = WindowScale::kSharp);
   ~Recorder() override;
 
+  // ffmpeg's video codec arguments ("-c:v", ...), before Open.
+  void set_video_codec(std::vector<std::string> arguments) { videoCodec_ = std::move(arguments); }
   // Prepares the output; false with `error` when it cannot be written. May
   // change the path (.y4m without ffmpeg); `notice` then says so.
   bool Open(std::string& error, std::string& notice);
@@ -41,31 +55,41 @@ class Recorder final : public Frontend {
 
   const std::string& path() const { return path_; }
   uint64_t frames() const { return frames_; }
+  // Frames that repeated the one before and were sent again as they were.
+  uint64_t repeated() const { return repeated_; }
   void set_progress(bool on) { progress_ = on; }
   // Shows the progress at the run's end and ends its line, before anything
   // else of the run's end is printed.
   void EndProgress(Nanos end);
 
  private:
-  void WriteY4mFrame(const RgbImage& image);
+  class SoundPipe;
+
+  bool StartEncoder(std::string& error);
   void ShowProgress(Nanos machineTime, bool last);
-  void RemoveTemporaries();
+  bool FinishWriters();
 
   std::string path_;
-  const ConsoleFont* font_;
   std::string ffmpeg_;
+  RecordSize size_;
+  WindowScale scale_;
+  std::vector<std::string> videoCodec_ = DefaultVideoCodec();
   bool useFfmpeg_ = false;
-  std::string tempDir_, tempVideo_, tempAudio_, wavPath_;
+  std::string partPath_, wavPath_;  // the encoder's output until it is complete
   ChildProcess encoder_;
-  std::FILE* y4m_ = nullptr;
+  std::unique_ptr<BlockWriter> video_;
+  std::unique_ptr<SoundPipe> sound_;
   WavFile wav_;
   AudioCapture audio_;
-  RgbImage screen_, picture_;
-  std::vector<uint8_t> yuv_;
+  FramePipeline pipeline_;
+  ScaleAxis across_, down_;
+  std::string framePrefix_;  // "FRAME\n" in a Y4M file
+  BlockPool pool_;
+  Block last_;
   uint64_t frames_ = 0;
+  uint64_t repeated_ = 0;
   Nanos start_ = 0;  // machine time of the first frame
   bool failed_ = false;
-  bool createdOutput_ = false;
   bool progress_ = false;
   std::chrono::steady_clock::time_point started_, lastProgress_;
 };

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/frame_pipeline.h"
 #include "host/png_file.h"
 
 namespace tovek {
 
 RgbImage ScreenshotImage(const VideoFrame& frame, const ConsoleFont* font) {
-  if (frame.mode == VideoMode::kGraphics) return RenderGraphicsScreen(frame);
+  FramePipeline pipeline(font);
+  pipeline.Take(frame);
   RgbImage image;
-  RenderScreen(frame, font, image);
+  pipeline.ToRgb(image);
   return image;
 }
 

@@ -98,6 +98,33 @@ RunResult RunMachine(Machine& machine, const HostOptions& o) {
   return result;
 }
 
+// What became of the machine's refreshes, in the trace and, with --stats, on
+// the terminal.
+void ReportRefreshes(const HostOptions& o, Machine& machine, Window* window, Recorder* recorder) {
+  if (window) {
+    const Window::Stats s = window->stats();
+    machine.trace().Write(machine.Now(), "refreshes",
+                          {{"shown", int64_t(s.shown)},
+                           {"repeated", int64_t(s.repeated)},
+                           {"dropped", int64_t(s.dropped)}});
+    if (o.stats) {
+      std::fprintf(stderr, "tovek: refreshes: %llu shown, %llu repeated, %llu dropped\n",
+                   static_cast<unsigned long long>(s.shown),
+                   static_cast<unsigned long long>(s.repeated),
+                   static_cast<unsigned long long>(s.dropped));
+    }
+  }
+  // A recording takes every refresh: its counts stay out of the trace, which
+  // is the machine's and the same however it is watched.
+  if (recorder) {
+    if (o.stats) {
+      std::fprintf(stderr, "tovek: recorded %llu frames, %llu of them repeats\n",
+                   static_cast<unsigned long long>(recorder->frames()),
+                   static_cast<unsigned long long>(recorder->repeated()));
+    }
+  }
+}
+
 }  // namespace
 
 int TovekMain(int argc, char** argv) {
@@ -167,7 +194,7 @@ int TovekMain(int argc, char** argv) {
     }
   } else if (!recordPath.empty()) {
     signal(SIGPIPE, SIG_IGN);  // a failing ffmpeg must not take the run with it
-    recorder = std::make_unique<Recorder>(recordPath, fontPtr);
+    recorder = std::make_unique<Recorder>(recordPath, fontPtr, kFfmpegPath, o.recordSize, o.scale);
     std::string error, notice;
     if (!recorder->Open(error, notice)) {
       std::fprintf(stderr, "tovek: %s\n", error.c_str());
@@ -253,12 +280,14 @@ int TovekMain(int argc, char** argv) {
         _exit(kExitClosed);
       }
       runner.join();
+      ReportRefreshes(o, machine, window.get(), nullptr);
       return kExitClosed;
     }
     runner.join();
   } else {
     result = RunMachine(machine, o);
   }
+  ReportRefreshes(o, machine, window.get(), recorder.get());
   // Nothing half-made stays behind.
   auto abandonOutputs = [&] {
     if (recorder) recorder->Abandon();

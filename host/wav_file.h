@@ -6,17 +6,19 @@
 #include <cstdio>
 #include <string>
 
+#include "host/pcm_output.h"
+
 namespace tovek {
 
-class WavFile {
+class WavFile final : public PcmOutput {
  public:
   WavFile() = default;
-  ~WavFile();
+  ~WavFile() override;
   WavFile(const WavFile&) = delete;
   WavFile& operator=(const WavFile&) = delete;
 
   bool Open(const std::string& path, int sampleRate, int channels, std::string& error);
-  void Write(const int16_t* interleaved, size_t frames);
+  void Write(const int16_t* interleaved, size_t frames) override;
   void WriteSilence(size_t frames);
   // False when anything failed to reach the disk.
   bool Close(std::string& error);

@@ -61,7 +61,8 @@ bool DisplayAvailable() {
   return usable;
 }
 
-Window::Window(const ConsoleFont* font, WindowScale scale) : font_(font), scale_(scale) {}
+Window::Window(const ConsoleFont* font, WindowScale scale)
+    : font_(font), scale_(scale), pipeline_(font) {}
 
 Window::~Window() {
   for (SDL_Texture* t : {graphics_, text_, scaled_})
@@ -80,25 +81,68 @@ bool Window::Open(std::string& error) {
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_) {
-    graphics_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+    // The renderer's own 32-bit layout (0xAARRGGBB) is copied as it is; any
+    // other would be converted on every upload.
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+      const Uint32 f = info.texture_formats[i];
+      if (f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888) {
+        textureFormat_ = f;
+        break;
+      }
+    }
+    graphics_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING,
                                   kGraphicsWidth, kGraphicsHeight);
-    text_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                              kScreenWidth, kScreenHeight);
+    text_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                              kScreenHeight);
   }
   if (!graphics_ || !text_) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
   }
   SDL_StartTextInput();
-  RenderScreen(shown_, font_, screen_);
-  SDL_UpdateTexture(text_, nullptr, screen_.rgb.data(), kScreenWidth * 3);
+  frameEvent_ = SDL_RegisterEvents(1);
+  // Until the machine's first refresh: the blank text screen.
+  FramePipeline blank(font_);
+  blank.Take(shown_);
+  blank.ToArgb(front_.argb.data(), kScreenWidth);
+  SDL_UpdateTexture(text_, nullptr, front_.argb.data(), kScreenWidth * 4);
   return true;
 }
 
 void Window::Refresh(const VideoFrame& frame) {
+  bool wake = false;
+  {
+    std::lock_guard lock(frameMutex_);
+    // Refreshes the machine went past without handing over (a long stall)
+    // never reached the screen.
+    if (counting_ && lastNumber_ > 0 && frame.number > lastNumber_ + 1)
+      stats_.dropped += frame.number - lastNumber_ - 1;
+    if (counting_) lastNumber_ = frame.number;
+    if (!pipeline_.Take(frame)) {
+      if (counting_) ++stats_.repeated;
+      return;
+    }
+    latest_ = frame;
+    pending_.graphics = pipeline_.graphics();
+    pipeline_.ToArgb(pending_.argb.data(), pipeline_.width());
+    // The picture still waiting was replaced before it could be shown.
+    if (newFrame_ && pendingCounted_) ++stats_.dropped;
+    pendingCounted_ = counting_;
+    wake = !newFrame_;
+    haveFrame_ = newFrame_ = true;
+  }
+  if (wake && frameEvent_ != uint32_t(-1)) {
+    SDL_Event event{};
+    event.type = frameEvent_;
+    SDL_PushEvent(&event);
+  }
+}
+
+Window::Stats Window::stats() {
   std::lock_guard lock(frameMutex_);
-  latest_ = frame;
-  haveFrame_ = newFrame_ = true;
+  return stats_;
 }
 
 void Window::ServiceHost(Keyboard&) {
@@ -106,6 +150,10 @@ void Window::ServiceHost(Keyboard&) {
 }
 
 void Window::ShowFinal(const VideoFrame& frame) {
+  {
+    std::lock_guard lock(frameMutex_);
+    counting_ = false;  // the last refresh again, not one of the machine's
+  }
   Refresh(frame);
 }
 
@@ -153,9 +201,10 @@ bool Window::Run(const std::atomic<bool>& finished) {
       titled = true;
     }
     SDL_Event event;
-    // Waiting a little for events keeps an idle window off the processor; the
-    // machine's frames arrive at 70 Hz, so the wait stays below one of them.
-    const bool events = SDL_WaitEventTimeout(&event, 5);
+    // A new picture arrives as an event, so the window sleeps between the
+    // machine's refreshes and not at all on a picture that stays; the timeout
+    // only notices the end of the run.
+    const bool events = SDL_WaitEventTimeout(&event, 50);
     // Each event is handled on its own, so that the one that ends the run
     // leaves the rest queued.
     for (bool more = events; more; more = SDL_PollEvent(&event)) {
@@ -164,8 +213,8 @@ bool Window::Run(const std::atomic<bool>& finished) {
     }
     if (closed_) return done;
     if (keyAfterEnd) return true;
-    // Only a new frame or an event (expose, resize, fullscreen) needs drawing;
-    // without vsync an idle window would otherwise redraw 200 times a second.
+    // Only a new picture or an event (expose, resize, fullscreen) needs
+    // drawing.
     if (TakeLatestFrame() || events) Present();
   }
 }
@@ -177,6 +226,10 @@ void Window::HandleEvent(const SDL_Event& event, bool& keyAfterEnd, bool finishe
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      scaledStale_ = true;
       break;
     case SDL_KEYDOWN: {
       SDL_Keycode key = event.key.keysym.sym;
@@ -223,31 +276,59 @@ bool Window::TakeLatestFrame() {
     std::lock_guard lock(frameMutex_);
     if (!newFrame_) return false;
     shown_ = latest_;
+    std::swap(front_, pending_);
     newFrame_ = false;
+    if (pendingCounted_) ++stats_.shown;
   }
-  if (shown_.mode == VideoMode::kGraphics) {
-    RgbImage picture = RenderGraphicsScreen(shown_);
-    SDL_UpdateTexture(graphics_, nullptr, picture.rgb.data(), kGraphicsWidth * 3);
-  } else {
-    RenderScreen(shown_, font_, screen_);
-    SDL_UpdateTexture(text_, nullptr, screen_.rgb.data(), kScreenWidth * 3);
-  }
+  // Uploaded when drawn: the sharp scale draws from its own texture instead.
+  sourceStale_ = scaledStale_ = true;
   return true;
 }
 
+void Window::UploadSource() {
+  if (!sourceStale_) return;
+  if (front_.graphics) {
+    SDL_UpdateTexture(graphics_, nullptr, front_.argb.data(), kGraphicsWidth * 4);
+  } else {
+    SDL_UpdateTexture(text_, nullptr, front_.argb.data(), kScreenWidth * 4);
+  }
+  sourceStale_ = false;
+}
+
 SDL_Texture* Window::ScaledByWholeFactors(SDL_Texture* source, ScaledSize size) {
-  if (!SDL_RenderTargetSupported(renderer_)) return nullptr;
   if (!scaled_ || scaledSize_.width != size.width || scaledSize_.height != size.height) {
     if (scaled_) SDL_DestroyTexture(scaled_);
-    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                size.width, size.height);
+    scaled_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, size.width,
+                                size.height);
     scaledSize_ = size;
+    scaledStale_ = true;
     if (!scaled_) return nullptr;
   }
-  SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
-  SDL_SetRenderTarget(renderer_, scaled_);
-  SDL_RenderCopy(renderer_, source, nullptr, nullptr);
-  SDL_SetRenderTarget(renderer_, nullptr);
+  // Repeating pixels is a copy that the processor makes at once, where a
+  // software renderer would draw a whole extra pass; it is made again only
+  // when the picture changed.
+  if (scaledStale_ || scaledFrom_ != source) {
+    const int sourceWidth = front_.graphics ? kGraphicsWidth : kScreenWidth;
+    const int sourceHeight = front_.graphics ? kGraphicsHeight : kScreenHeight;
+    const int across = size.width / sourceWidth, down = size.height / sourceHeight;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(scaled_, nullptr, &pixels, &pitch) != 0) return nullptr;
+    for (int y = 0; y < sourceHeight; ++y) {
+      const uint32_t* in = front_.argb.data() + size_t(y) * size_t(sourceWidth);
+      auto* first = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                                size_t(y * down) * size_t(pitch));
+      uint32_t* o = first;
+      for (int x = 0; x < sourceWidth; ++x)
+        for (int k = 0; k < across; ++k) *o++ = in[x];
+      for (int k = 1; k < down; ++k)
+        std::memcpy(static_cast<uint8_t*>(pixels) + size_t(y * down + k) * size_t(pitch), first,
+                    size_t(size.width) * 4);
+    }
+    SDL_UnlockTexture(scaled_);
+    scaledStale_ = false;
+    scaledFrom_ = source;
+  }
   return scaled_;
 }
 
@@ -270,6 +351,7 @@ void Window::Draw() {
       drawn = scaled;
     }
   }
+  if (drawn == source) UploadSource();
   SDL_SetTextureScaleMode(drawn, mode);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);

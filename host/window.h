@@ -14,6 +14,7 @@
 
 #include "host/console_font.h"
 #include "host/frame_image.h"
+#include "host/frame_pipeline.h"
 #include "host/window_scale.h"
 #include "machine/frontend.h"
 
@@ -43,6 +44,14 @@ class Window final : public Frontend {
   // The screen to keep showing once the machine has stopped.
   void ShowFinal(const VideoFrame& frame);
 
+  // What became of the machine's refreshes: every one was shown, repeated
+  // the picture already on screen (nothing to draw), or was dropped (replaced
+  // by a newer one before it could be shown, or never handed over).
+  struct Stats {
+    uint64_t shown = 0, repeated = 0, dropped = 0;
+  };
+  Stats stats();
+
   // For tests: draws the latest frame and reads the window's pixels back.
   std::optional<RgbImage> ReadPixels();
   void Resize(int width, int height);
@@ -55,9 +64,11 @@ class Window final : public Frontend {
   void Present();
   // Copies a frame the machine handed over into the texture; false if none.
   bool TakeLatestFrame();
+  // Brings the picture's own texture up to date with the picture taken.
+  void UploadSource();
   void Draw();
-  // The sharp scale's whole-factor step into a target texture of `size`;
-  // nullptr when the renderer cannot draw into textures.
+  // The sharp scale's whole-factor step into a texture of `size`; nullptr
+  // when it cannot be made.
   SDL_Texture* ScaledByWholeFactors(SDL_Texture* source, ScaledSize size);
   void ToggleFullscreen();
   void SaveScreenshot();
@@ -72,14 +83,32 @@ class Window final : public Frontend {
   ScaledSize scaledSize_;
   Keyboard* keyboard_ = nullptr;
 
+  // The picture in the renderer's own 32-bit pixels, as handed from the
+  // machine's thread to the window's.
+  struct Picture {
+    std::vector<uint32_t> argb = std::vector<uint32_t>(640 * 400);
+    bool graphics = false;
+  };
+  uint32_t textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
+  uint32_t frameEvent_ = 0;  // an SDL event type: a new picture is waiting
+
   std::mutex frameMutex_;
+  FramePipeline pipeline_;  // the machine's side
   VideoFrame latest_;
+  Picture pending_;
   bool haveFrame_ = false;
   bool newFrame_ = false;
+  bool counting_ = true;
+  bool pendingCounted_ = false;  // the waiting picture is one of the machine's refreshes
+  uint64_t lastNumber_ = 0;
+  Stats stats_;
   std::atomic<bool> closed_{false};
 
   VideoFrame shown_;
-  RgbImage screen_;
+  Picture front_;
+  bool sourceStale_ = false;  // the picture's texture waits for its upload
+  bool scaledStale_ = true;   // the whole-factor step must be drawn again
+  SDL_Texture* scaledFrom_ = nullptr;
   int screenshotNumber_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "machine/cpu.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "machine/dos.h"
 #include "machine/faults.h"
@@ -271,9 +272,18 @@ void Cpu::RepMovs(FarPtr dst, FarPtr src, uint32_t count, int elementSize) {
   BusCall();
   machine_.Activity();
   Memory& mem = machine_.memory();
-  // Element by element, with 16-bit offsets that wrap inside their segments.
   uint32_t bytes = count * uint32_t(elementSize);
-  VideoWrite(LinearAddress(dst.seg, dst.off), bytes);
+  uint32_t to = LinearAddress(dst.seg, dst.off), from = LinearAddress(src.seg, src.off);
+  VideoWrite(to, bytes);
+  // When neither offset wraps, one host copy stores what the element-by-element
+  // copy stores, unless the destination starts inside the source: there the
+  // forward copy repeats what it has just written.
+  bool inside = dst.off + bytes <= 0x10000u && src.off + bytes <= 0x10000u;
+  if (inside && (to <= from || to >= from + bytes)) {
+    std::memmove(mem.At(to), mem.At(from), bytes);
+    return;
+  }
+  // Element by element, with 16-bit offsets that wrap inside their segments.
   uint16_t d = dst.off, s = src.off;
   for (uint32_t i = 0; i < bytes; ++i) {
     mem.SetByte(LinearAddress(dst.seg, d), mem.Byte(LinearAddress(src.seg, s)));
@@ -289,6 +299,21 @@ void Cpu::RepStos(FarPtr dst, uint32_t value, uint32_t count, int elementSize) {
   Memory& mem = machine_.memory();
   uint32_t bytes = count * uint32_t(elementSize);
   VideoWrite(LinearAddress(dst.seg, dst.off), bytes);
+  if (dst.off + bytes <= 0x10000u) {
+    uint8_t* p = mem.At(dst.seg, dst.off);
+    if (elementSize == 1) {
+      std::memset(p, uint8_t(value), bytes);
+      return;
+    }
+    uint8_t element[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                          uint8_t(value >> 24)};
+    if (elementSize == 2) {
+      for (uint32_t i = 0; i < bytes; i += 2) std::memcpy(p + i, element, 2);
+    } else {
+      for (uint32_t i = 0; i < bytes; i += 4) std::memcpy(p + i, element, 4);
+    }
+    return;
+  }
   uint16_t d = dst.off;
   for (uint32_t i = 0; i < bytes; ++i) {
     mem.SetByte(LinearAddress(dst.seg, d), uint8_t(value >> (8 * (i % uint32_t(elementSize)))));

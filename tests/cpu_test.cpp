@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "machine/faults.h"
@@ -59,6 +60,53 @@ TEST(Cpu, HostPointersIntoVideoMemoryAreAMachineFault) {
     } catch (const MachineFault& fault) {
       EXPECT_EQ(fault.what(), std::string("host pointer into video memory at ") + where);
     }
+  }
+}
+
+// What REP MOVS and REP STOS store, element by element, with 16-bit offsets.
+void ReferenceMovs(Memory& mem, FarPtr dst, FarPtr src, uint32_t bytes) {
+  for (uint32_t i = 0; i < bytes; ++i) {
+    mem.SetByte(LinearAddress(dst.seg, uint16_t(dst.off + i)),
+                mem.Byte(LinearAddress(src.seg, uint16_t(src.off + i))));
+  }
+}
+void ReferenceStos(Memory& mem, FarPtr dst, uint32_t value, uint32_t count, int size) {
+  for (uint32_t i = 0; i < count * uint32_t(size); ++i) {
+    mem.SetByte(LinearAddress(dst.seg, uint16_t(dst.off + i)),
+                uint8_t(value >> (8 * (i % uint32_t(size)))));
+  }
+}
+
+TEST(Cpu, StringInstructionsStoreAsElementByElement) {
+  struct Case {
+    const char* what;
+    FarPtr dst, src;
+    uint32_t count;
+    int size;
+  };
+  const Case cases[] = {
+      {"apart", {0x3000, 0x0010}, {0x2000, 0x0000}, 1000, 4},
+      {"destination just past the source repeats", {0x2000, 0x0001}, {0x2000, 0x0000}, 300, 1},
+      {"destination inside the source, other segment", {0x2001, 0x0000}, {0x2000, 0x0008}, 64, 2},
+      {"destination below the source", {0x2000, 0x0000}, {0x2000, 0x0003}, 500, 1},
+      {"destination offset wraps", {0x3000, 0xFFF0}, {0x2000, 0x0000}, 12, 4},
+      {"source offset wraps", {0x3000, 0x0000}, {0x2000, 0xFFFE}, 9, 1},
+      {"touching the segment's end", {0x3000, 0xFC00}, {0x2000, 0x0000}, 256, 4},
+  };
+  for (const Case& c : cases) {
+    Machine machine(MachineConfig{}), reference(MachineConfig{});
+    for (Machine* m : {&machine, &reference}) {
+      for (uint32_t i = 0; i < 0x30000; ++i) m->memory().SetByte(0x20000 + i, uint8_t(i * 7 + 3));
+    }
+    uint32_t bytes = c.count * uint32_t(c.size);
+    machine.cpu().RepMovs(c.dst, c.src, c.count, c.size);
+    ReferenceMovs(reference.memory(), c.dst, c.src, bytes);
+    EXPECT_EQ(std::memcmp(machine.memory().At(0x20000), reference.memory().At(0x20000), 0x30000), 0)
+        << "MOVS " << c.what;
+    machine.cpu().RepStos(c.dst, 0x89ABCDEF, c.count, c.size);
+    ReferenceStos(reference.memory(), c.dst, 0x89ABCDEF, c.count, c.size);
+    EXPECT_EQ(std::memcmp(machine.memory().At(0x20000), reference.memory().At(0x20000), 0x30000), 0)
+        << "STOS " << c.what;
   }
 }
 

@@ -1,14 +1,15 @@
 #include "host/frame_image.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <filesystem>
 
 #include "host/console_font.h"
+#include "host/plane_scaler.h"
 #include "host/png_file.h"
 #include "host/screenshots.h"
+#include "tests/host/read_png.h"
 
 namespace tovek {
 namespace {
@@ -24,16 +25,6 @@ VideoFrame GraphicsFrame() {
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) f.pixels[size_t(y * 320 + x)] = uint8_t(x + y);
   return f;
-}
-
-std::optional<RgbImage> ReadPng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-  image.format = PNG_FORMAT_RGB;
-  RgbImage out{int(image.width), int(image.height), std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return std::nullopt;
-  return out;
 }
 
 TEST(FrameImage, DacComponentsScaleSoThatFullIsFull) {
@@ -58,9 +49,9 @@ TEST(FrameImage, GraphicsScreenUsesTheDacColourOfEachPixel) {
   EXPECT_EQ(p[2], 41 * 255 / 63);
 }
 
-TEST(FrameImage, MonitorPictureDoublesEachPixelAndStretchesTo4By3) {
+TEST(FrameImage, MonitorPictureDoublesEachPixel) {
   VideoFrame f = GraphicsFrame();
-  RgbImage screen, picture;
+  RgbImage screen;
   RenderScreen(f, nullptr, screen);
   ASSERT_EQ(screen.width, 640);
   ASSERT_EQ(screen.height, 400);
@@ -73,23 +64,29 @@ TEST(FrameImage, MonitorPictureDoublesEachPixelAndStretchesTo4By3) {
       }
     }
   }
-  StretchToAspect(screen, picture);
-  ASSERT_EQ(picture.width, 640);
-  ASSERT_EQ(picture.height, 480);
-  // First and last rows come straight from the screen's; rows between mix
-  // the two nearest.
-  EXPECT_TRUE(std::equal(picture.rgb.begin(), picture.rgb.begin() + 640 * 3, screen.rgb.begin()));
-  EXPECT_TRUE(
-      std::equal(picture.rgb.end() - 640 * 3, picture.rgb.end(), screen.rgb.end() - 640 * 3));
+}
 
-  RgbImage step{1, 400, std::vector<uint8_t>(400 * 3, 0)};
-  std::fill(step.rgb.begin() + 200 * 3, step.rgb.end(), 240);
-  StretchToAspect(step, picture);
-  // The edge at source row 200 lands at output row 240, blended across one row.
-  EXPECT_EQ(picture.rgb[238 * 3], 0);
-  EXPECT_GT(picture.rgb[239 * 3], 0);
-  EXPECT_LT(picture.rgb[239 * 3], 240);
-  EXPECT_EQ(picture.rgb[241 * 3], 240);
+TEST(FrameImage, SharpScaleTo640By480DoublesThenFiltersOnlyRows) {
+  // 320 x 200 to 640 x 480: whole factors 2 x 2, then 400 rows filtered to 480.
+  ScaleAxis across = MakeScaleAxis(WindowScale::kSharp, 320, 640);
+  ScaleAxis down = MakeScaleAxis(WindowScale::kSharp, 200, 480);
+  std::vector<uint8_t> plane(320 * 200), out(640 * 480), scratch;
+  for (size_t i = 0; i < plane.size(); ++i) plane[i] = uint8_t(i * 7);
+  ScalePlane(plane.data(), across, down, out.data(), scratch);
+  // Across, each pixel twice; first and last rows straight from the source's.
+  for (int x = 0; x < 640; ++x) {
+    EXPECT_EQ(out[size_t(x)], plane[size_t(x / 2)]) << x;
+    EXPECT_EQ(out[size_t(479 * 640 + x)], plane[size_t(199 * 320 + x / 2)]) << x;
+  }
+  // A step at source row 100 (row 200 of the doubled picture) lands at output
+  // row 240, blended across one row.
+  std::vector<uint8_t> step(320 * 200, 0);
+  std::fill(step.begin() + 100 * 320, step.end(), 240);
+  ScalePlane(step.data(), across, down, out.data(), scratch);
+  EXPECT_EQ(out[238 * 640], 0);
+  EXPECT_GT(out[239 * 640], 0);
+  EXPECT_LT(out[239 * 640], 240);
+  EXPECT_EQ(out[241 * 640], 240);
 }
 
 TEST(FrameImage, TextIsDrawnWithTheFontInTheAttributeColours) {
@@ -168,7 +165,7 @@ TEST(Screenshot, PngHoldsTheScreenAt320By200) {
   VideoFrame f = GraphicsFrame();
   std::string path = (dir / "shot.png").string(), error;
   ASSERT_TRUE(WritePng(path, ScreenshotImage(f, nullptr), error)) << error;
-  auto back = ReadPng(path);
+  auto back = test::ReadPng(path);
   ASSERT_TRUE(back);
   RgbImage want = RenderGraphicsScreen(f);
   EXPECT_EQ(back->width, 320);
@@ -206,7 +203,7 @@ TEST(Screenshot, EachShotTakesTheRefreshOnScreenAtItsTime) {
   const uint8_t expected[] = {0, 1, 3};
   const char* names[] = {"a.png", "b.png", "c.png"};
   for (int i = 0; i < 3; ++i) {
-    auto image = ReadPng(at(names[i]));
+    auto image = test::ReadPng(at(names[i]));
     ASSERT_TRUE(image) << names[i];
     EXPECT_EQ(image->rgb[0], DacTo8Bit(f.dac[expected[i] * 3])) << names[i];
   }

@@ -23,17 +23,40 @@ TEST(HostOptions, DefaultsRunTheLauncherOnAFullMachine) {
 }
 
 TEST(HostOptions, EachOptionReachesItsField) {
-  ParsedOptions p = Parse({"--dir",        "/d",           "--program=TEST.EXE",
-                           "--clock",      "real",         "--cpu",
-                           "286",          "--v86",        "--dos",
-                           "2.11",         "--memory",     "512",
-                           "--xms",        "488",          "--sound",
-                           "sb",           "--trace",      "t.json",
-                           "--record",     "r.mkv",        "--record-audio",
-                           "a.wav",        "--screenshot", "1.5=a.png",
-                           "--screenshot", "3=b.png",      "--turbo",
-                           "--no-screen",  "--headless",   "--scale",
-                           "nearest"});
+  ParsedOptions p = Parse({"--dir",
+                           "/d",
+                           "--program=TEST.EXE",
+                           "--clock",
+                           "real",
+                           "--cpu",
+                           "286",
+                           "--v86",
+                           "--dos",
+                           "2.11",
+                           "--memory",
+                           "512",
+                           "--xms",
+                           "488",
+                           "--sound",
+                           "sb",
+                           "--trace",
+                           "t.json",
+                           "--record",
+                           "r.mkv",
+                           "--record-audio",
+                           "a.wav",
+                           "--screenshot",
+                           "1.5=a.png",
+                           "--screenshot",
+                           "3=b.png",
+                           "--turbo",
+                           "--no-screen",
+                           "--headless",
+                           "--scale",
+                           "nearest",
+                           "--record-size",
+                           "1440x1080",
+                           "--stats"});
   ASSERT_EQ(p.error, "");
   const HostOptions& o = p.options;
   EXPECT_EQ(o.dir, "/d");
@@ -55,6 +78,11 @@ TEST(HostOptions, EachOptionReachesItsField) {
   EXPECT_TRUE(o.turbo && o.noScreen && o.headless);
   EXPECT_EQ(o.scale, WindowScale::kNearest);
   EXPECT_EQ(Parse({}).options.scale, WindowScale::kSharp);
+  EXPECT_EQ(o.recordSize.width, 1440);
+  EXPECT_EQ(o.recordSize.height, 1080);
+  EXPECT_TRUE(o.stats);
+  EXPECT_EQ(Parse({}).options.recordSize.width, 960);
+  EXPECT_FALSE(Parse({}).options.stats);
 }
 
 TEST(HostOptions, TailComesAsTypedAfterTheName) {
@@ -117,9 +145,49 @@ TEST(HostOptions, BadCommandLinesSayWhatIsWrong) {
             "--time-limit must be plain decimal seconds (0: never), not \"1000001\""},
            {{"--scale", "blurry"}, "--scale must be sharp, nearest or smooth, not \"blurry\""},
            {{"--turbo=1"}, "--turbo takes no value"},
+           {{"--stats=yes"}, "--stats takes no value"},
            {{"--dir="}, "--dir needs a folder"},
        }) {
     EXPECT_EQ(Parse(c.args).error, c.error) << c.args[0];
+  }
+}
+
+TEST(HostOptions, RecordSizesAre4By3WithEvenSides) {
+  struct Case {
+    const char* text;
+    int width, height;  // 0: refused
+  } cases[] = {
+      {"960x720", 960, 720},
+      {"640x480", 640, 480},
+      {"1440x1080", 1440, 1080},
+      {"320x240", 320, 240},
+      {"3840x2880", 3840, 2880},
+      {"960x540", 0, 0},    // 16:9
+      {"1292x969", 0, 0},   // 4:3, but 4:2:0 needs even sides
+      {"316x237", 0, 0},    // below the smallest
+      {"4000x3000", 0, 0},  // beyond the largest
+      {"960X720", 0, 0},
+      {"960x", 0, 0},
+      {"x720", 0, 0},
+      {"960x720x1", 0, 0},
+      {"+960x720", 0, 0},
+      {"960 x720", 0, 0},
+      {"99999999x1", 0, 0},
+      {"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    auto size = ParseRecordSize(c.text);
+    EXPECT_EQ(size.has_value(), c.width != 0) << c.text;
+    if (size) {
+      EXPECT_EQ(size->width, c.width) << c.text;
+      EXPECT_EQ(size->height, c.height) << c.text;
+    } else {
+      EXPECT_EQ(Parse({"--record-size", c.text}).error,
+                std::string("--record-size must be WIDTHxHEIGHT at 4:3 with even sides from "
+                            "320x240 to 3840x2880, not \"") +
+                    c.text + "\"")
+          << c.text;
+    }
   }
 }
 

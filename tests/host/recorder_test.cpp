@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/png_file.h"
+#include "host/screenshots.h"
+#include "tests/host/read_png.h"
 #include "tests/host/run_tovek.h"
 
 namespace tovek {
@@ -50,7 +53,7 @@ double ExitTime(const std::string& trace) {
 }
 
 TEST_F(RecorderTest, WithoutFfmpegEveryRefreshBecomesAY4mFrameWithAWavBeside) {
-  Recorder recorder(At("run.mp4"), nullptr, "");
+  Recorder recorder(At("run.mp4"), nullptr, "", RecordSize{640, 480});
   std::string error, notice;
   ASSERT_TRUE(recorder.Open(error, notice)) << error;
   EXPECT_EQ(recorder.path(), At("run.y4m"));
@@ -130,7 +133,7 @@ TEST_F(RecorderTest, RecordingLastsAsLongAsTheVirtualRunAndHasSound) {
   double duration = std::stod(Probe(At("run.mp4"), "format=duration"));
   EXPECT_NEAR(duration, virtualTime, 0.05);
   EXPECT_EQ(Probe(At("run.mp4"), "stream=codec_name", "v:0"), "h264");
-  EXPECT_EQ(Probe(At("run.mp4"), "stream=width,height", "v:0"), "640\n480");
+  EXPECT_EQ(Probe(At("run.mp4"), "stream=width,height", "v:0"), "960\n720");
   EXPECT_EQ(Probe(At("run.mp4"), "stream=codec_name", "a:0"), "aac");
   EXPECT_EQ(Probe(At("run.mp4"), "stream=r_frame_rate", "v:0"), "125875/1796");
   // Nothing but the recording and the trace is left behind.
@@ -193,6 +196,96 @@ TEST_F(RecorderTest, NoDisplayMeansARecordingToTovekMp4) {
   // One line about the display; the probe's own complaints stay quiet.
   EXPECT_EQ(run.err, "tovek: no display; recording the run to tovek.mp4\n");
   EXPECT_TRUE(std::filesystem::exists(dir_ / "tovek.mp4"));
+}
+
+// The 4:2:0 frame that the screenshot of a refresh gives at `size`: each
+// pixel's colour in Y'CbCr, each plane scaled sharp, the chroma halved.
+std::vector<uint8_t> ExpectedFrame(const RgbImage& shot, RecordSize size) {
+  const size_t count = size_t(shot.width * shot.height);
+  std::vector<uint8_t> planes[3];
+  for (auto& plane : planes) plane.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* p = &shot.rgb[i * 3];
+    const Yuv yuv = RgbToYuv(p[0], p[1], p[2]);
+    planes[0][i] = yuv.y, planes[1][i] = yuv.u, planes[2][i] = yuv.v;
+  }
+  ScaleAxis across = MakeScaleAxis(WindowScale::kSharp, shot.width, size.width);
+  ScaleAxis down = MakeScaleAxis(WindowScale::kSharp, shot.height, size.height);
+  const size_t full = size_t(size.width * size.height);
+  std::vector<uint8_t> frame(full * 3 / 2), scaled(full), scratch;
+  ScalePlane(planes[0].data(), across, down, frame.data(), scratch);
+  for (int p = 1; p < 3; ++p) {
+    ScalePlane(planes[p].data(), across, down, scaled.data(), scratch);
+    HalvePlane(scaled.data(), size.width, size.height, frame.data() + full + (p - 1) * full / 4);
+  }
+  return frame;
+}
+
+TEST_F(RecorderTest, AFrameOfALosslessRecordingIsItsScreenshotScaledTheSameWay) {
+  std::string error;
+  auto font = LoadConsoleFont(kDefaultConsoleFont, error);
+  ASSERT_TRUE(font) << error;
+  // Three refreshes: a picture, the same again, and a text screen.
+  VideoFrame frames[3];
+  frames[0].mode = VideoMode::kGraphics;
+  for (int i = 0; i < 768; ++i) frames[0].dac[size_t(i)] = uint8_t((i * 29) & 63);
+  for (int i = 0; i < 64000; ++i) frames[0].pixels[size_t(i)] = uint8_t((i % 320) ^ (i / 320));
+  frames[1] = frames[0];
+  frames[2] = frames[0];
+  frames[2].mode = VideoMode::kText;
+  for (int i = 0; i < 4000; ++i) frames[2].text[size_t(i)] = uint8_t(i * 37);
+  for (int n = 0; n < 3; ++n) frames[n].time = n * 14'268'128;
+
+  struct Case {
+    const char* name;
+    RecordSize size;
+    bool needsFfmpeg;
+  } cases[] = {{"run.mkv", {960, 720}, true}, {"run.y4m", {1440, 1080}, false}};
+  for (const Case& c : cases) {
+    if (c.needsFfmpeg && access(kFfmpegPath, X_OK) != 0) continue;
+    Recorder recorder(At(c.name), &*font, kFfmpegPath, c.size);
+    // H.264 at quantiser 0 keeps 4:2:0 frames exactly.
+    recorder.set_video_codec({"-c:v", "libx264", "-preset", "ultrafast", "-qp", "0"});
+    std::string notice;
+    ASSERT_TRUE(recorder.Open(error, notice)) << error;
+    for (const VideoFrame& f : frames) recorder.Refresh(f);
+    ASSERT_TRUE(recorder.Finish(3 * 14'268'128, error)) << error;
+    EXPECT_EQ(recorder.repeated(), 1u);
+
+    const std::string raw = At("frames.yuv");
+    if (c.needsFfmpeg) {
+      ASSERT_TRUE(RunToCompletion(
+          {kFfmpegPath, "-nostdin", "-loglevel", "error", "-i", At(c.name), "-vsync", "passthrough",
+           "-f", "rawvideo", "-pix_fmt", "yuv420p", "-y", raw},
+          error))
+          << error;
+    } else {
+      // Y4M: a header line, then each frame after its own "FRAME\n".
+      std::string y4m = test::Slurp(At(c.name));
+      std::string frameBytes;
+      for (size_t at = y4m.find('\n') + 1; at < y4m.size();) {
+        size_t data = y4m.find('\n', at) + 1;
+        size_t bytes = size_t(c.size.width * c.size.height) * 3 / 2;
+        frameBytes += y4m.substr(data, bytes);
+        at = data + bytes;
+      }
+      std::ofstream(raw, std::ios::binary) << frameBytes;
+    }
+    const std::string decoded = test::Slurp(raw);
+    const size_t bytes = size_t(c.size.width * c.size.height) * 3 / 2;
+    ASSERT_EQ(decoded.size(), 3 * bytes) << c.name;
+    for (int n = 0; n < 3; ++n) {
+      const std::string shotPath = At("shot.png");
+      ASSERT_TRUE(WritePng(shotPath, ScreenshotImage(frames[n], &*font), error)) << error;
+      auto shot = test::ReadPng(shotPath);
+      ASSERT_TRUE(shot);
+      std::vector<uint8_t> want = ExpectedFrame(*shot, c.size);
+      EXPECT_TRUE(std::equal(want.begin(), want.end(),
+                             reinterpret_cast<const uint8_t*>(decoded.data()) + n * bytes))
+          << c.name << " frame " << n;
+    }
+    std::filesystem::remove(At(c.name));
+  }
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST(StartAt, TheRecordingFromTheHandOverIsTheUninterruptedRunsFromThere) {
   // The pictures: frame j of the handed-over recording is refresh n0 + j, which
   // the uninterrupted recording, beginning with refresh 1, has as frame n0 - 1 + j.
   const std::string a = Slurp(dir / "whole.y4m"), b = Slurp(dir / "ahead.y4m");
-  const size_t header = a.find('\n') + 1, frameBytes = 6 + 640 * 480 * 3 / 2;
+  const size_t header = a.find('\n') + 1, frameBytes = 6 + 960 * 720 * 3 / 2;
   ASSERT_EQ(b.find('\n') + 1, header);
   const size_t framesA = (a.size() - header) / frameBytes,
                framesB = (b.size() - header) / frameBytes;

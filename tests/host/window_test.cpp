@@ -340,5 +340,64 @@ TEST_F(WindowTest, TovekRunsInTheWindowAndEndsWithTheProgram) {
   EXPECT_EQ(run.err, "");
 }
 
+TEST_F(WindowTest, EveryRefreshIsCountedAsShownRepeatedOrDropped) {
+  Window window(&*font_);
+  std::string error;
+  ASSERT_TRUE(window.Open(error)) << error;
+  VideoFrame a = TestPicture(), b = a, c = a;
+  b.pixels[100] ^= 1;
+  c.dac[5] ^= 1;
+  uint64_t number = 0;
+  auto refresh = [&](VideoFrame f, uint64_t skip = 0) {
+    number += 1 + skip;
+    f.number = number;
+    window.Refresh(f);
+  };
+  refresh(a);
+  ASSERT_TRUE(window.ReadPixels());  // shown
+  refresh(a);                        // the same picture: nothing to draw
+  refresh(a);
+  refresh(b);  // replaced by the next before the window took it
+  refresh(c);
+  ASSERT_TRUE(window.ReadPixels());  // shown
+  refresh(b, 2);                     // two refreshes the machine went past
+  ASSERT_TRUE(window.ReadPixels());
+  Window::Stats stats = window.stats();
+  EXPECT_EQ(stats.shown, 3u);
+  EXPECT_EQ(stats.repeated, 2u);
+  EXPECT_EQ(stats.dropped, 3u);
+  EXPECT_EQ(stats.shown + stats.repeated + stats.dropped, number);
+  // The final screen handed over after the run is not one of the machine's.
+  window.ShowFinal(c);
+  ASSERT_TRUE(window.ReadPixels());
+  EXPECT_EQ(window.stats().shown, 3u);
+}
+
+TEST_F(WindowTest, StatsAreReportedAtTheEndAndWrittenToTheTrace) {
+  auto dir = std::filesystem::temp_directory_path() / ("tovek-stats-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string trace = (dir / "trace.jsonl").string();
+  auto run = test::RunTovek({"--dir", test::TestDist(), "--program", "PATTERN.EXE", "--stats",
+                             "--trace", trace, "--", "frames=20"},
+                            {"DISPLAY=" + display_});
+  EXPECT_EQ(run.status, 0) << run.err;
+  unsigned long long shown = 0, repeated = 0, dropped = 0;
+  ASSERT_EQ(
+      std::sscanf(run.err.c_str(), "tovek: refreshes: %llu shown, %llu repeated, %llu dropped",
+                  &shown, &repeated, &dropped),
+      3)
+      << run.err;
+  // The pattern is drawn once and then held.
+  EXPECT_GE(shown, 1u);
+  EXPECT_GE(repeated, 15u);
+  const std::string log = test::Slurp(trace);
+  EXPECT_NE(log.find("\"type\":\"refreshes\",\"shown\":" + std::to_string(shown) +
+                     ",\"repeated\":" + std::to_string(repeated) +
+                     ",\"dropped\":" + std::to_string(dropped)),
+            std::string::npos)
+      << log;
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace tovek
