@@ -29,18 +29,6 @@ TrackEntry* TrackEntries(const AnimationTrack& track) {
   return reinterpret_cast<TrackEntry*>(dos::HostPtr(track.block));
 }
 
-void SetPoseFromEntry(ObjectPose& pose, const TrackEntry& entry) {
-  pose.centreRow = entry.centreRow;
-  pose.centreColumn = entry.centreColumn;
-  pose.distance = entry.distance;
-  pose.angle1 = entry.angle1;
-  pose.angle2 = entry.angle2;
-}
-
-TrackEntry EntryFromPose(const ObjectPose& pose) {
-  return {pose.centreRow, pose.centreColumn, pose.distance, pose.angle1, pose.angle2};
-}
-
 namespace {
 
 // delta * i / count: a 32-bit product, divided towards zero.
@@ -56,7 +44,7 @@ void BuildTrackSegment(uint16_t count, uint16_t start, AnimationTrack& track, Ob
   if (track.block.seg == 0) FatalError(kNoMemory);
   if (count == 0 || uint32_t(start) + count > track.capacity) FatalError(kInternalError);
   TrackEntry* entries = TrackEntries(track);
-  const TrackEntry from = EntryFromPose(pose);
+  const TrackEntry from = pose;
   for (uint16_t i = 0; i < count; ++i) {
     TrackEntry& e = entries[start + i];
     e.centreRow = int16_t(from.centreRow + Step(dRow, i, count));
@@ -65,7 +53,7 @@ void BuildTrackSegment(uint16_t count, uint16_t start, AnimationTrack& track, Ob
     e.angle1 = int16_t(from.angle1 + Step(dAngle1, i, count));
     e.angle2 = int16_t(from.angle2 + Step(dAngle2, i, count));
   }
-  SetPoseFromEntry(pose, entries[start + count - 1]);
+  pose = entries[start + count - 1];
 }
 
 namespace {
@@ -103,7 +91,7 @@ uint16_t RunTrack(uint16_t frames, const TrackedObject& object, const AnimationT
   for (;;) {
     if (current != previous) {
       ++drawn;
-      SetPoseFromEntry(*object.pose, entries[current]);
+      *object.pose = entries[current];
       ScreenBox box = object.render(object.object);
       PresentRect(FrameBuffer.pixels, 0, 0, kScreenWidth, kScreenHeight);
       CleanBox(box, background);

@@ -11,14 +11,8 @@
 
 namespace demo {
 
-// One pose per tick, fields as in the pose.
-struct TrackEntry {
-  int16_t centreRow;
-  int16_t centreColumn;
-  int32_t distance;
-  int16_t angle1;
-  int16_t angle2;
-};
+// One pose per tick: an entry is the pose itself, 12 bytes in the block.
+using TrackEntry = ObjectPose;
 static_assert(sizeof(TrackEntry) == 12);
 
 // Entry i is shown at tick i after RunTrack starts. The entries live in a far
@@ -45,9 +39,6 @@ TrackEntry* TrackEntries(const AnimationTrack& track);
 void BuildTrackSegment(uint16_t count, uint16_t start, AnimationTrack& track, ObjectPose& pose,
                        int16_t dAngle1, int16_t dAngle2, int16_t dColumn, int16_t dRow,
                        int32_t dDistance);
-
-void SetPoseFromEntry(ObjectPose& pose, const TrackEntry& entry);
-TrackEntry EntryFromPose(const ObjectPose& pose);
 
 // The screen box of an object's last render: smallest column and row, largest
 // column and row plus 1. Unclamped: an object off the screen gives a box off it.

@@ -30,9 +30,7 @@ struct Pose {
   friend bool operator==(const Pose&, const Pose&) = default;
 };
 
-Pose Of(const TrackEntry& e) {
-  return {e.centreRow, e.centreColumn, e.distance, e.angle1, e.angle2};
-}
+// An entry is a pose.
 Pose Of(const ObjectPose& p) {
   return {p.centreRow, p.centreColumn, p.distance, p.angle1, p.angle2};
 }
