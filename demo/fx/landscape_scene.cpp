@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "demo/fx/far_block.h"
 #include "demo/fx/landscape_camera.h"
 #include "demo/fx/landscape_render.h"
 #include "demo/fx/landscape_terrain.h"
@@ -13,6 +12,7 @@
 #include "demo/gfx/pcx.h"
 #include "demo/gfx/shared_images.h"
 #include "demo/runtime/abort_key.h"
+#include "demo/runtime/far_block.h"
 #include "demo/runtime/fatal_error.h"
 #include "demo/runtime/music.h"
 #include "doslib/far_memory.h"

@@ -1,6 +1,5 @@
 #include "demo/fx/ripple_scene.h"
 
-#include "demo/fx/far_block.h"
 #include "demo/fx/random_number.h"
 #include "demo/fx/ripple_render.h"
 #include "demo/gfx/fades.h"
@@ -9,6 +8,7 @@
 #include "demo/gfx/pcx.h"
 #include "demo/gfx/shared_images.h"
 #include "demo/runtime/abort_key.h"
+#include "demo/runtime/far_block.h"
 #include "demo/runtime/fatal_error.h"
 #include "demo/runtime/frame_timer.h"
 #include "demo/runtime/music.h"

@@ -1,5 +1,6 @@
 #include "demo/poly/depth_list.h"
 
+#include "demo/runtime/far_block.h"
 #include "demo/runtime/fatal_error.h"
 #include "doslib/far_memory.h"
 
@@ -16,8 +17,7 @@ dos::FarPtr block{};
 
 void AllocDepthList(uint16_t capacity) {
   if (block.seg != 0) FatalError(kInternalError);
-  block = dos::FarAlloc(uint32_t(capacity) * sizeof(DepthEntry));
-  if (block.seg == 0) FatalError(kNoMemory);
+  block = FarAllocOrEnd(uint32_t(capacity) * sizeof(DepthEntry));
   DepthList = reinterpret_cast<DepthEntry*>(dos::HostPtr(block));
   DepthListCapacity = capacity;
 }

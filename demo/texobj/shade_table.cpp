@@ -1,5 +1,6 @@
 #include "demo/texobj/shade_table.h"
 
+#include "demo/runtime/far_block.h"
 #include "demo/runtime/fatal_error.h"
 #include "doslib/far_memory.h"
 #include "doslib/file_stream.h"
@@ -20,8 +21,7 @@ constexpr int kPositionsBeforeFile = 4;
 
 void LoadShadeTable(const char* name) {
   if (block.seg != 0) FatalError(kInternalError);
-  block = dos::FarAlloc(kShadeTableBytes);
-  if (block.seg == 0) FatalError(kNoMemory);
+  block = FarAllocOrEnd(kShadeTableBytes);
   ShadeTable = table = dos::HostPtr(block);
   dos::FileStream* file = dos::OpenFile(name, dos::FileMode::kReadBinary);
   if (!file) FatalError(kInternalError);

@@ -1,4 +1,4 @@
-// The effect scenes' own blocks: any that cannot be had ends the program.
+// A scene's own blocks: any that cannot be had ends the program.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 namespace demo {
 
 // A far block of `bytes` bytes; "No hay memoria suficiente" when DOS has none.
-inline dos::FarPtr FarAllocOrEnd(uint16_t bytes) {
+inline dos::FarPtr FarAllocOrEnd(uint32_t bytes) {
   dos::FarPtr block = dos::FarAlloc(bytes);
   if (block.seg == 0) FatalError(kNoMemory);
   return block;
