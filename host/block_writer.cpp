@@ -27,11 +27,6 @@ bool BlockWriter::Write(Block block) {
   return true;
 }
 
-bool BlockWriter::failed() const {
-  std::lock_guard lock(mutex_);
-  return failed_;
-}
-
 void BlockWriter::Run() {
   for (;;) {
     Block block;

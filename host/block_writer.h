@@ -28,14 +28,13 @@ class BlockWriter {
   bool Write(Block block);
   // Writes what is queued, closes the file; true when everything was written.
   bool Finish();
-  bool failed() const;
 
  private:
   void Run();
 
   int fd_;
   const size_t limit_;
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Block> queue_;
   size_t queued_ = 0;

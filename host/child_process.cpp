@@ -58,22 +58,6 @@ int ChildProcess::TakeInput(int childFd) {
   return taken;
 }
 
-bool ChildProcess::Write(const void* data, size_t bytes) {
-  const char* p = static_cast<const char*>(data);
-  while (bytes > 0 && stdin_ >= 0) {
-    ssize_t n = ::write(stdin_, p, bytes);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      close(stdin_);
-      stdin_ = -1;
-      return false;
-    }
-    p += n;
-    bytes -= size_t(n);
-  }
-  return stdin_ >= 0;
-}
-
 void ChildProcess::Kill() {
   if (pid_ > 0) kill(pid_, SIGKILL);
 }

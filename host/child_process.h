@@ -23,13 +23,10 @@ class ChildProcess {
   // Hands the writing end of the pipe to the child's `childFd` (0 or 3) over to
   // the caller, who must close it; -1 when there is none.
   int TakeInput(int childFd);
-  // Writes everything to the child's standard input; false once it is gone.
-  bool Write(const void* data, size_t bytes);
   // Ends the child at once (its output is not wanted); Finish still waits.
   void Kill();
   // Closes the pipe and waits; true when the child exited with status 0.
   bool Finish();
-  bool running() const { return pid_ > 0; }
   // How the child ended, once Finish has waited for it: "exit status 3",
   // "signal 9 (Killed)".
   const std::string& ending() const { return ending_; }

@@ -16,13 +16,13 @@ constexpr uint8_t kTextPaletteRegister[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05
 
 bool FramePipeline::Take(const VideoFrame& frame) {
   const bool graphics = frame.mode == VideoMode::kGraphics;
+  const bool dacChanged = palette_.Update(frame.dac);
   // Only what the mode shows counts: the other memory may hold anything.
-  const bool same = taken_ && frame.mode == mode_ && frame.dac == palette_.dac() &&
+  const bool same = taken_ && frame.mode == mode_ && !dacChanged &&
                     (graphics ? frame.pixels == pixels_ : frame.text == text_);
   if (same) return false;
   taken_ = true;
   mode_ = frame.mode;
-  palette_.Update(frame.dac);
   if (graphics) {
     pixels_ = frame.pixels;
   } else {

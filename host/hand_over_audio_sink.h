@@ -18,7 +18,6 @@ class HandOverAudioSink final : public AudioSink {
   void AdvanceTo(Nanos now) override;
   // From machine time `now` on, the sound goes to the chosen sink.
   void HandOver(Nanos now);
-  bool handedOver() const { return handedOver_; }
 
  private:
   ClockedAudioSink ahead_;

@@ -38,7 +38,7 @@ void LandscapeScene() {
   ClearSurface(0);
   PresentFrame(FrameBuffer.pixels);
   FreeImage(SharedPicture);
-  if (ReadPcx(SharedPicture, "t17.dat") != kPcxRead) FatalError(kFileNotFound);
+  ReadPcxOrEnd(SharedPicture, "t17.dat");
   Landscape land;
   land.columnTop = FarAllocOrEnd(kColumnTableBytes);
   land.columnColour = FarAllocOrEnd(kColumnTableBytes);

@@ -41,7 +41,7 @@ void RippleScene() {
   RippleWater water;
   MarkEmpty(water.picture);
   MarkEmpty(water.baseImage);
-  if (ReadPcx(water.picture, "t15.dat") != kPcxRead) FatalError(kFileNotFound);
+  ReadPcxOrEnd(water.picture, "t15.dat");
   SetPalette(PaletteBytes(water.picture));
   if (!AllocImagePixels(water.baseImage, kScreenWidth, kScreenHeight)) FatalError(kNoMemory);
   ClearSurface(1);

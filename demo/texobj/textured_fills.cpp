@@ -138,8 +138,7 @@ void DrawSpan(const Sources& from, int y, int x, int pixels, int divisor,
 
 void FillTexturedPolygon(int16_t count, const PolyCorner* p, const ImageBuffer& texture) {
   if (count < 1) return;
-  if (!std::all_of(p, p + count, CornerOnScreen<PolyCorner>))
-    return FillTexturedPolygonClipped(count, p, texture);
+  if (!AllCornersOnScreen(count, p)) return FillTexturedPolygonClipped(count, p, texture);
   const Sources from = SourcesFor(texture);
   const RowRange rows = PolygonRows(count, p, false);
   for (int y = rows.first; y <= rows.last; ++y) {
