@@ -8,6 +8,7 @@
 #include "demo/poly/flat_fill.h"
 #include "demo/poly/object_arrays.h"
 #include "demo/poly/shade_count.h"
+#include "demo/poly/wrapping_arithmetic.h"
 
 namespace demo {
 
@@ -16,13 +17,6 @@ namespace {
 struct Vector32 {
   int32_t x, y, z;
 };
-
-int32_t WrapMul(int32_t a, int32_t b) {
-  return int32_t(uint32_t(a) * uint32_t(b));
-}
-int32_t WrapSub(int32_t a, int32_t b) {
-  return int32_t(uint32_t(a) - uint32_t(b));
-}
 
 // The coprocessor's store of a truncated value: anything that does not fit a
 // 32-bit integer (or is not a number) becomes 80000000h.

@@ -1,26 +1,16 @@
 #include "demo/poly/object_transform.h"
 
 #include "demo/gfx/trig_tables.h"
+#include "demo/poly/wrapping_arithmetic.h"
 
 namespace demo {
 
 namespace {
 
-// 32-bit products and sums that wrap as the processor's registers do.
-int32_t Mul(int32_t a, int32_t b) {
-  return int32_t(uint32_t(a) * uint32_t(b));
-}
-int32_t Add(int32_t a, int32_t b) {
-  return int32_t(uint32_t(a) + uint32_t(b));
-}
-int32_t Sub(int32_t a, int32_t b) {
-  return int32_t(uint32_t(a) - uint32_t(b));
-}
-
 // Truncating division; the one quotient that does not fit (-2^31 / -1) cannot
 // arise from a 16-bit coordinate times a focal length.
 int32_t Div(int32_t a, int32_t b) {
-  if (b == -1) return Sub(0, a);
+  if (b == -1) return WrapSub(0, a);
   return a / b;
 }
 
@@ -43,20 +33,22 @@ ObjectRotation MakeObjectRotation(const ObjectPose& pose) {
 
 ProjectedVertex ProjectVertex(const ObjectRotation& r, const ObjectPose& pose, int16_t x, int16_t y,
                               int16_t z) {
-  int32_t rx = Add(Mul(x, r.c1), Mul(y, r.s1)) >> 2;
-  int32_t ry = Add(Sub(Mul(x, r.m1) >> 8, Mul(y, r.m2) >> 8), Mul(z, r.c2)) >> 2;
-  int32_t rz = Sub(Sub(Mul(x, r.m3) >> 8, Mul(y, r.m4) >> 8), Mul(z, r.s2)) >> 2;
+  int32_t rx = WrapAdd(WrapMul(x, r.c1), WrapMul(y, r.s1)) >> 2;
+  int32_t ry =
+      WrapAdd(WrapSub(WrapMul(x, r.m1) >> 8, WrapMul(y, r.m2) >> 8), WrapMul(z, r.c2)) >> 2;
+  int32_t rz =
+      WrapSub(WrapSub(WrapMul(x, r.m3) >> 8, WrapMul(y, r.m4) >> 8), WrapMul(z, r.s2)) >> 2;
   ProjectedVertex v{rz, pose.centreRow, pose.centreColumn};
-  int32_t depth = Add(rz, pose.distance);
+  int32_t depth = WrapAdd(rz, pose.distance);
   if (depth != 0) {
-    v.column = int16_t(Add(pose.centreColumn, Div(Mul(rx, 500), depth)));
-    v.row = int16_t(Sub(pose.centreRow, Div(Mul(ry, 400), depth)));
+    v.column = int16_t(WrapAdd(pose.centreColumn, Div(WrapMul(rx, 500), depth)));
+    v.row = int16_t(WrapSub(pose.centreRow, Div(WrapMul(ry, 400), depth)));
   }
   return v;
 }
 
 int32_t RotatedNormalDepth(const ObjectRotation& r, int16_t nx, int16_t ny, int16_t nz) {
-  return Sub(Sub(Mul(nx, r.m3) >> 8, Mul(ny, r.m4) >> 8), Mul(nz, r.s2));
+  return WrapSub(WrapSub(WrapMul(nx, r.m3) >> 8, WrapMul(ny, r.m4) >> 8), WrapMul(nz, r.s2));
 }
 
 void ProjectionBox::Widen(int16_t row, int16_t column) {
