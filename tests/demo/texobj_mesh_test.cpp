@@ -83,7 +83,7 @@ TEST(DemoMesh, CreatingIntoAMeshThatHoldsArraysIsAnInternalError) {
 TEST(DemoTorus, ProfileAnglesAndPoints) {
   DemoProbe probe;
   probe.Run([&] {
-    FillTrigTables();
+    LoadTestTrigTables();
     demo::ProfilePoint profile[12];
     demo::TorusProfile(150, 0, 80, profile, 12);
     const int angles[12] = {0, 42, 85, 128, 170, 213, 256, 298, 341, 384, 426, 469};
@@ -104,7 +104,7 @@ TEST(DemoTorus, ProfileAnglesAndPoints) {
 TEST(DemoTorus, CountsFacesAndVertices) {
   DemoProbe probe;
   probe.Run([&] {
-    FillTrigTables();
+    LoadTestTrigTables();
     demo::ProfilePoint profile[12];
     demo::TorusProfile(150, 0, 80, profile, 12);
     demo::Mesh mesh;

@@ -36,7 +36,7 @@ struct Spot {
 class RenderBench {
  public:
   RenderBench() {
-    FillTrigTables();
+    LoadTestTrigTables();
     demo::MarkEmpty(frame_);
     EXPECT_EQ(demo::AllocImagePixels(frame_, 320, 200), 1);
     for (int t = 0; t < 2; ++t) {

@@ -11,17 +11,9 @@
 #include "demo/gfx/trig_tables.h"
 #include "demo/texobj/textured_object.h"
 #include "demo/texobj/torus_builder.h"
+#include "tests/demo/poly_test_support.h"
 
 namespace demo_test {
-
-// round(256 sin) and round(256 cos) over 512 steps, straight into the tables.
-inline void FillTrigTables() {
-  for (int i = 0; i < demo::kTrigSteps; ++i) {
-    const double angle = 2 * std::numbers::pi * i / demo::kTrigSteps;
-    demo::SineTable[i] = int16_t(std::lround(256 * std::sin(angle)));
-    demo::CosineTable[i] = int16_t(std::lround(256 * std::cos(angle)));
-  }
-}
 
 using Xyz = std::array<int16_t, 3>;
 
@@ -51,7 +43,7 @@ inline void Build(demo::TexturedObject& object, const std::vector<Xyz>& vertices
 
 // The scene's torus: trig tables filled, 12 profile points, 20 rings.
 inline void BuildSceneTorus(demo::Mesh& mesh, int16_t rings = 20) {
-  FillTrigTables();
+  LoadTestTrigTables();
   demo::ProfilePoint profile[12];
   demo::TorusProfile(150, 0, 80, profile, 12);
   demo::TorusBuild(mesh, profile, 12, rings, 0, 0);

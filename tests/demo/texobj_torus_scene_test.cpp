@@ -60,7 +60,7 @@ class TorusSceneRun : public ::testing::Test {
     if (!texture.empty()) probe.folder().Write("t21.dat", texture);
     if (!shades.empty()) probe.folder().Write("t22.dat", shades);
     return probe.RunUntilExit([&] {
-      FillTrigTables();
+      LoadTestTrigTables();
       demo::SetGraphicsMode();
       EXPECT_EQ(demo::AllocImagePixels(demo::FrameBuffer, 320, 200), 1);
       demo::SetDrawSurface(demo::FrameBuffer.pixels);
