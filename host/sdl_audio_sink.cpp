@@ -97,6 +97,12 @@ void SdlAudioSink::Callback(void* self, Uint8* stream, int bytes) {
 }
 
 void SdlAudioSink::DropOverdue() {
+  // Almost always nothing is overdue; the callback only ever makes less so, so
+  // the device lock is taken only when something is.
+  {
+    std::lock_guard lock(timingLock_);
+    if (timing_.Overdue(HostNow()) <= 0) return;
+  }
   // With the device locked its callback cannot run, so the source is not
   // rendered from two threads at once.
   SDL_LockAudioDevice(device_);
