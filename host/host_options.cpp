@@ -39,12 +39,6 @@ bool NotZero(const std::string& text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return c >= '1' && c <= '9'; });
 }
 
-bool HasExtension(const std::string& path, const char* extension) {
-  std::string actual = std::filesystem::path(path).extension().string();
-  for (char& c : actual) c = char(std::tolower(uint8_t(c)));
-  return actual == extension;
-}
-
 std::optional<uint32_t> ParseKb(const std::string& text, uint32_t low, uint32_t high) {
   if (text.empty() || text.size() > 9) return std::nullopt;
   for (char c : text)
@@ -71,6 +65,12 @@ bool RecordableName(const std::string& path) {
 }
 
 }  // namespace
+
+bool HasExtension(const std::string& path, const char* extension) {
+  std::string actual = std::filesystem::path(path).extension().string();
+  for (char& c : actual) c = char(std::tolower(uint8_t(c)));
+  return actual == extension;
+}
 
 std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& text) {
   std::vector<ScriptedKey> keys;

@@ -61,6 +61,9 @@ std::string HostUsage();
 // screenshots) exists and can be written in: empty, or what is wrong.
 std::string CheckOutputFolders(const HostOptions& options, const std::string& recordPath);
 
+// Whether the file name ends in `extension` (".png"), in any case.
+bool HasExtension(const std::string& path, const char* extension);
+
 // The DOS environment variable that announces the sound card ("NAME=value"),
 // or nothing for no card. A value set in the host's environment wins.
 std::optional<std::string> SoundEnvironment(SoundCardKind kind, const char* hostValue);

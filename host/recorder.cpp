@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/host_options.h"
 #include "host/progress_line.h"
 
 namespace tovek {
@@ -22,14 +23,6 @@ constexpr size_t kSoundBlockBytes = 16 << 10;  // 93 ms
 // written up to this far behind each refresh (the music itself is never that
 // late; it is rendered up to the present at every step of the machine).
 constexpr Nanos kSilenceLag = 100'000'000;
-
-bool EndsWith(const std::string& s, const std::string& suffix) {
-  if (s.size() < suffix.size()) return false;
-  for (size_t i = 0; i < suffix.size(); ++i) {
-    if (std::tolower(uint8_t(s[s.size() - suffix.size() + i])) != suffix[i]) return false;
-  }
-  return true;
-}
 
 std::string WithExtension(const std::string& path, const std::string& extension) {
   return std::filesystem::path(path).replace_extension(extension).string();
@@ -94,7 +87,7 @@ Recorder::~Recorder() {
 
 bool Recorder::Open(std::string& error, std::string& notice) {
   bool haveFfmpeg = !ffmpeg_.empty() && access(ffmpeg_.c_str(), X_OK) == 0;
-  bool wantsY4m = EndsWith(path_, ".y4m");
+  bool wantsY4m = HasExtension(path_, ".y4m");
   if (!wantsY4m && !haveFfmpeg) {
     path_ = WithExtension(path_, ".y4m");
     notice =
@@ -162,7 +155,7 @@ bool Recorder::StartEncoder(std::string& error) {
   // The frames are studio-range BT.601, as made by the palette tables.
   argv.insert(argv.end(),
               {"-colorspace", "smpte170m", "-color_range", "tv", "-c:a", "aac", "-b:a", "192k"});
-  if (EndsWith(path_, ".mp4") || EndsWith(path_, ".mov")) {
+  if (HasExtension(path_, ".mp4") || HasExtension(path_, ".mov")) {
     argv.insert(argv.end(), {"-movflags", "+faststart"});
   }
   argv.insert(argv.end(), {"-y", FileArgument(partPath_)});
