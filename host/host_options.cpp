@@ -101,6 +101,236 @@ std::optional<std::string> SoundEnvironment(SoundCardKind kind, const char* host
   return std::string(name) + "=" + (hostValue && *hostValue ? hostValue : fallback);
 }
 
+namespace {
+
+// One row a command-line option: its name, the value it takes, what it sets and
+// what --help says of it. Parsing and the help text are both made from the table.
+struct HostOption {
+  const char* name;
+  const char* value;        // the value's placeholder in --help; nullptr for a flag
+  const char* help;         // lines after the first stand under it in the help column
+  bool HostOptions::*flag;  // a flag's field
+  // A value option: sets its field from the value, or says what is wrong.
+  std::string (*set)(HostOptions& o, const std::string& value);
+};
+
+// A value that names one of a few choices: "--cpu must be 8086, 286, 386 or 486,
+// not "x"" names them all when it is none of them.
+template <typename Value, size_t count>
+std::string SetChoice(const char* option, const std::pair<const char*, Value> (&choices)[count],
+                      const std::string& value, Value& field) {
+  std::string names;
+  for (size_t i = 0; i < count; ++i) {
+    if (value == choices[i].first) {
+      field = choices[i].second;
+      return {};
+    }
+    names += (i == 0 ? "" : i + 1 == count ? " or " : ", ") + std::string(choices[i].first);
+  }
+  return std::string(option) + " must be " + names + ", not \"" + value + "\"";
+}
+
+std::string ParseClock(HostOptions& o, const std::string& value) {
+  static constexpr std::pair<const char*, ClockKind> kClocks[] = {{"real", ClockKind::kReal},
+                                                                  {"virtual", ClockKind::kVirtual}};
+  ClockKind clock{};
+  std::string error = SetChoice("--clock", kClocks, value, clock);
+  if (error.empty()) o.clock = clock;
+  return error;
+}
+
+std::string ParseKeys(HostOptions& o, const std::string& value) {
+  auto keys = ParseKeyScript(value);
+  if (!keys) {
+    return "--keys \"" + value +
+           "\": expected KEY@SECONDS,... with KEY esc, enter, space or one character";
+  }
+  o.keys.insert(o.keys.end(), keys->begin(), keys->end());
+  return {};
+}
+
+std::string ParseCpu(HostOptions& o, const std::string& value) {
+  static constexpr std::pair<const char*, CpuModel> kCpus[] = {{"8086", CpuModel::k8086},
+                                                               {"286", CpuModel::k286},
+                                                               {"386", CpuModel::k386},
+                                                               {"486", CpuModel::k486}};
+  return SetChoice("--cpu", kCpus, value, o.cpu);
+}
+
+std::string ParseDos(HostOptions& o, const std::string& value) {
+  static constexpr std::pair<const char*, uint16_t> kVersions[] = {
+      {"6.22", 0x0616}, {"3.00", 0x0300}, {"2.11", 0x020B}};
+  return SetChoice("--dos", kVersions, value, o.dosVersion);
+}
+
+std::string ParseSound(HostOptions& o, const std::string& value) {
+  static constexpr std::pair<const char*, SoundCardKind> kCards[] = {
+      {"gus", SoundCardKind::kGus}, {"sb", SoundCardKind::kSb}, {"none", SoundCardKind::kNone}};
+  return SetChoice("--sound", kCards, value, o.sound);
+}
+
+std::string ParseRecord(HostOptions& o, const std::string& value) {
+  if (value.empty()) return "--record needs a file name";
+  if (!RecordableName(value))
+    return "--record \"" + value + "\": the name must end in .mp4, .mkv, .mov or .y4m";
+  o.recordPath = value;
+  return {};
+}
+
+std::string ParseRecordAudio(HostOptions& o, const std::string& value) {
+  if (value.empty()) return "--record-audio needs a file name";
+  if (!HasExtension(value, ".wav"))
+    return "--record-audio \"" + value + "\": the name must end in .wav";
+  o.recordAudioPath = value;
+  return {};
+}
+
+std::string ParseTimeLimit(HostOptions& o, const std::string& value) {
+  auto limit = ParseSeconds(value);
+  // A limit too short to be a nanosecond is not "never".
+  if (limit && *limit == 0 && NotZero(value)) limit.reset();
+  if (!limit) return "--time-limit must be plain decimal seconds (0: never), not \"" + value + "\"";
+  o.timeLimit = *limit;
+  return {};
+}
+
+std::string ParseRecordSizeOption(HostOptions& o, const std::string& value) {
+  auto size = ParseRecordSize(value);
+  if (!size) {
+    return "--record-size must be WIDTHxHEIGHT at 4:3 with even sides from 320x240 to "
+           "3840x2880, not \"" +
+           value + "\"";
+  }
+  o.recordSize = *size;
+  return {};
+}
+
+std::string ParseStartAt(HostOptions& o, const std::string& value) {
+  auto start = ParseSeconds(value);
+  if (!start) return "--start-at must be plain decimal seconds, not \"" + value + "\"";
+  o.startAt = *start;
+  return {};
+}
+
+std::string ParseScale(HostOptions& o, const std::string& value) {
+  auto scale = ParseWindowScale(value);
+  if (!scale) return "--scale must be sharp, nearest or smooth, not \"" + value + "\"";
+  o.scale = *scale;
+  return {};
+}
+
+std::string ParseScreenshot(HostOptions& o, const std::string& value) {
+  size_t eq = value.find('=');
+  auto time = eq == std::string::npos ? std::nullopt : ParseSeconds(value.substr(0, eq));
+  if (!time || eq + 1 >= value.size() || !HasExtension(value.substr(eq + 1), ".png"))
+    return "--screenshot \"" + value + "\": expected SECONDS=FILE.png";
+  o.screenshots.push_back({*time, value.substr(eq + 1)});
+  return {};
+}
+
+// A file or folder name, which may not be empty.
+std::string SetName(const std::string& value, const char* missing, std::string& field) {
+  if (value.empty()) return missing;
+  field = value;
+  return {};
+}
+
+std::string SetKb(const char* option, uint32_t low, uint32_t high, const std::string& value,
+                  uint32_t& field) {
+  auto kb = ParseKb(value, low, high);
+  if (!kb) {
+    return std::string(option) + " must be a number of KB from " + std::to_string(low) + " to " +
+           std::to_string(high) + ", not \"" + value + "\"";
+  }
+  field = *kb;
+  return {};
+}
+
+constexpr HostOption kOptions[] = {
+    {"--dir", "FOLDER", "drive C: (default: the dist folder beside tovek)", nullptr,
+     [](HostOptions& o, const std::string& value) {
+       return SetName(value, "--dir needs a folder", o.dir);
+     }},
+    {"--program", "NAME", "program to run (default TOVEK.EXE)", nullptr,
+     [](HostOptions& o, const std::string& value) {
+       return SetName(value, "--program needs a program name", o.program);
+     }},
+    {"--clock", "real|virtual", "the machine's clock (window: real; otherwise virtual)", nullptr,
+     ParseClock},
+    {"--keys", "LIST",
+     "keys typed at clock seconds, e.g. \"esc@12.5,x@3\"\n(esc, enter, space or one character)",
+     nullptr, ParseKeys},
+    {"--cpu", "8086|286|386|486", "processor (default 486)", nullptr, ParseCpu},
+    {"--v86", nullptr, "run in virtual-8086 mode", &HostOptions::v86, nullptr},
+    {"--dos", "6.22|3.00|2.11", "DOS version (default 6.22)", nullptr, ParseDos},
+    {"--memory", "KB", "conventional memory, 64 to 640 (default 640)", nullptr,
+     [](HostOptions& o, const std::string& value) {
+       return SetKb("--memory", 64, 640, value, o.memoryKb);
+     }},
+    {"--xms", "KB", "free extended memory, 0 to 65535 (default 16384)", nullptr,
+     [](HostOptions& o, const std::string& value) {
+       return SetKb("--xms", 0, 65535, value, o.xmsKb);
+     }},
+    {"--sound", "gus|sb|none",
+     "sound card; sets ULTRASND or BLASTER unless the host\nenvironment already does (default gus)",
+     nullptr, ParseSound},
+    {"--trace", "FILE", "log machine events as JSON lines", nullptr,
+     [](HostOptions& o, const std::string& value) {
+       return SetName(value, "--trace needs a file name", o.tracePath);
+     }},
+    {"--record", "FILE", "record to FILE (.mp4, .mkv, .mov with ffmpeg; .y4m + .wav)", nullptr,
+     ParseRecord},
+    {"--record-size", "WxH",
+     "the recording's picture, 4:3 (default 960x720; the\npicture is scaled as --scale says)",
+     nullptr, ParseRecordSizeOption},
+    {"--record-audio", "FILE", "write the music to a WAV file", nullptr, ParseRecordAudio},
+    {"--screenshot", "T=FILE", "save the screen shown at T seconds as PNG (repeatable)", nullptr,
+     ParseScreenshot},
+    {"--time-limit", "S",
+     "stop the run after S seconds of machine time (0: never;\ndefault 1800 on the virtual clock, "
+     "never on the real one)",
+     nullptr, ParseTimeLimit},
+    {"--scale", "sharp|nearest|smooth",
+     "how the window scales the picture: whole\nfactors then smoothing for the rest (default), "
+     "blocky\nall the way, or smoothed all the way",
+     nullptr, ParseScale},
+    {"--stats", nullptr,
+     "at the end, how many refreshes the window showed,\nrepeated (nothing changed) and dropped; "
+     "the recorder's\nframes and repeats",
+     &HostOptions::stats, nullptr},
+    {"--start-at", "S",
+     "play the run ahead silently to S seconds of machine\ntime, then show or record it from there",
+     nullptr, ParseStartAt},
+    {"--turbo", nullptr, "lift the video memory bandwidth limit", &HostOptions::turbo, nullptr},
+    {"--no-screen", nullptr, "do not print the final text screen on exit", &HostOptions::noScreen,
+     nullptr},
+    {"--headless", nullptr, "no window and no recording (virtual clock)", &HostOptions::headless,
+     nullptr},
+    {"--help", nullptr, "this text", &HostOptions::help, nullptr},
+};
+
+const HostOption* FindOption(const std::string& name) {
+  for (const HostOption& option : kOptions)
+    if (name == option.name) return &option;
+  return nullptr;
+}
+
+// "  --name VALUE" in a column of its own, then the help, its further lines
+// standing under its first.
+std::string OptionHelp(const HostOption& option) {
+  constexpr size_t kHelpColumn = 23;
+  std::string line = std::string("  ") + option.name;
+  if (option.value) line += std::string(" ") + option.value;
+  line += line.size() < kHelpColumn - 1 ? std::string(kHelpColumn - line.size(), ' ') : "  ";
+  for (const char* c = option.help; *c; ++c) {
+    line += *c;
+    if (*c == '\n') line += std::string(kHelpColumn, ' ');
+  }
+  return line + "\n";
+}
+
+}  // namespace
+
 ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
   ParsedOptions parsed;
   HostOptions& o = parsed.options;
@@ -109,7 +339,7 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
     return parsed;
   };
   for (size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
+    std::string arg = args[i] == "-h" ? "--help" : args[i];
     if (arg == "--") {
       for (size_t j = i + 1; j < args.size(); ++j) o.tail += " " + args[j];
       break;
@@ -121,149 +351,18 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
       arg = arg.substr(0, eq);
       inlineValue = true;
     }
-    auto flag = [&](bool& target) {
-      if (inlineValue) return false;
-      target = true;
-      return true;
-    };
-    auto needValue = [&]() -> bool {
-      if (inlineValue) return true;
-      if (i + 1 >= args.size()) return false;
-      value = args[++i];
-      return true;
-    };
-
-    if (arg == "--help" || arg == "-h") {
-      if (!flag(o.help)) return fail(arg + " takes no value");
-    } else if (arg == "--v86") {
-      if (!flag(o.v86)) return fail(arg + " takes no value");
-    } else if (arg == "--turbo") {
-      if (!flag(o.turbo)) return fail(arg + " takes no value");
-    } else if (arg == "--no-screen") {
-      if (!flag(o.noScreen)) return fail(arg + " takes no value");
-    } else if (arg == "--headless") {
-      if (!flag(o.headless)) return fail(arg + " takes no value");
-    } else if (arg == "--stats") {
-      if (!flag(o.stats)) return fail(arg + " takes no value");
-    } else if (arg == "--dir" || arg == "--program" || arg == "--clock" || arg == "--keys" ||
-               arg == "--cpu" || arg == "--dos" || arg == "--memory" || arg == "--xms" ||
-               arg == "--sound" || arg == "--trace" || arg == "--record" ||
-               arg == "--record-audio" || arg == "--screenshot" || arg == "--time-limit" ||
-               arg == "--scale" || arg == "--record-size" || arg == "--start-at") {
-      if (!needValue()) return fail(arg + " needs a value");
-      if (arg == "--dir") {
-        if (value.empty()) return fail("--dir needs a folder");
-        o.dir = value;
-      } else if (arg == "--program") {
-        if (value.empty()) return fail("--program needs a program name");
-        o.program = value;
-      } else if (arg == "--clock") {
-        if (value == "real") {
-          o.clock = ClockKind::kReal;
-        } else if (value == "virtual") {
-          o.clock = ClockKind::kVirtual;
-        } else {
-          return fail("--clock must be real or virtual, not \"" + value + "\"");
-        }
-      } else if (arg == "--keys") {
-        auto keys = ParseKeyScript(value);
-        if (!keys) {
-          return fail("--keys \"" + value +
-                      "\": expected KEY@SECONDS,... with KEY esc, enter, space or one character");
-        }
-        o.keys.insert(o.keys.end(), keys->begin(), keys->end());
-      } else if (arg == "--cpu") {
-        if (value == "8086") {
-          o.cpu = CpuModel::k8086;
-        } else if (value == "286") {
-          o.cpu = CpuModel::k286;
-        } else if (value == "386") {
-          o.cpu = CpuModel::k386;
-        } else if (value == "486") {
-          o.cpu = CpuModel::k486;
-        } else {
-          return fail("--cpu must be 8086, 286, 386 or 486, not \"" + value + "\"");
-        }
-      } else if (arg == "--dos") {
-        if (value == "6.22") {
-          o.dosVersion = 0x0616;
-        } else if (value == "3.00") {
-          o.dosVersion = 0x0300;
-        } else if (value == "2.11") {
-          o.dosVersion = 0x020B;
-        } else {
-          return fail("--dos must be 6.22, 3.00 or 2.11, not \"" + value + "\"");
-        }
-      } else if (arg == "--memory") {
-        auto kb = ParseKb(value, 64, 640);
-        if (!kb)
-          return fail("--memory must be a number of KB from 64 to 640, not \"" + value + "\"");
-        o.memoryKb = *kb;
-      } else if (arg == "--xms") {
-        auto kb = ParseKb(value, 0, 65535);
-        if (!kb) return fail("--xms must be a number of KB from 0 to 65535, not \"" + value + "\"");
-        o.xmsKb = *kb;
-      } else if (arg == "--sound") {
-        if (value == "gus") {
-          o.sound = SoundCardKind::kGus;
-        } else if (value == "sb") {
-          o.sound = SoundCardKind::kSb;
-        } else if (value == "none") {
-          o.sound = SoundCardKind::kNone;
-        } else {
-          return fail("--sound must be gus, sb or none, not \"" + value + "\"");
-        }
-      } else if (arg == "--trace") {
-        if (value.empty()) return fail("--trace needs a file name");
-        o.tracePath = value;
-      } else if (arg == "--record") {
-        if (value.empty()) return fail("--record needs a file name");
-        if (!RecordableName(value)) {
-          return fail("--record \"" + value + "\": the name must end in .mp4, .mkv, .mov or .y4m");
-        }
-        o.recordPath = value;
-      } else if (arg == "--record-audio") {
-        if (value.empty()) return fail("--record-audio needs a file name");
-        if (!HasExtension(value, ".wav"))
-          return fail("--record-audio \"" + value + "\": the name must end in .wav");
-        o.recordAudioPath = value;
-      } else if (arg == "--time-limit") {
-        auto limit = ParseSeconds(value);
-        // A limit too short to be a nanosecond is not "never".
-        if (limit && *limit == 0 && NotZero(value)) limit.reset();
-        if (!limit) {
-          return fail("--time-limit must be plain decimal seconds (0: never), not \"" + value +
-                      "\"");
-        }
-        o.timeLimit = *limit;
-      } else if (arg == "--record-size") {
-        auto size = ParseRecordSize(value);
-        if (!size) {
-          return fail(
-              "--record-size must be WIDTHxHEIGHT at 4:3 with even sides from 320x240 to "
-              "3840x2880, not \"" +
-              value + "\"");
-        }
-        o.recordSize = *size;
-      } else if (arg == "--start-at") {
-        auto start = ParseSeconds(value);
-        if (!start) return fail("--start-at must be plain decimal seconds, not \"" + value + "\"");
-        o.startAt = *start;
-      } else if (arg == "--scale") {
-        auto scale = ParseWindowScale(value);
-        if (!scale) return fail("--scale must be sharp, nearest or smooth, not \"" + value + "\"");
-        o.scale = *scale;
-      } else if (arg == "--screenshot") {
-        size_t eq = value.find('=');
-        auto time = eq == std::string::npos ? std::nullopt : ParseSeconds(value.substr(0, eq));
-        if (!time || eq + 1 >= value.size() || !HasExtension(value.substr(eq + 1), ".png")) {
-          return fail("--screenshot \"" + value + "\": expected SECONDS=FILE.png");
-        }
-        o.screenshots.push_back({*time, value.substr(eq + 1)});
-      }
-    } else {
-      return fail("unknown option \"" + args[i] + "\"");
+    const HostOption* option = FindOption(arg);
+    if (!option) return fail("unknown option \"" + args[i] + "\"");
+    if (option->flag) {
+      if (inlineValue) return fail(arg + " takes no value");
+      o.*option->flag = true;
+      continue;
     }
+    if (!inlineValue) {
+      if (i + 1 >= args.size()) return fail(arg + " needs a value");
+      value = args[++i];
+    }
+    if (std::string error = option->set(o, value); !error.empty()) return fail(error);
   }
   return parsed;
 }
@@ -292,45 +391,15 @@ std::string CheckOutputFolders(const HostOptions& o, const std::string& recordPa
 }
 
 std::string HostUsage() {
-  return R"(usage: tovek [options] [-- command tail]
+  std::string usage = R"(usage: tovek [options] [-- command tail]
 
 Runs a DOS program (the demo's launcher by default) on tovek's virtual PC with
 the distribution folder as drive C:, and ends with the program's exit code.
 Shows it in a window where a display works, else records it to tovek.mp4.
 
-  --dir FOLDER         drive C: (default: the dist folder beside tovek)
-  --program NAME       program to run (default TOVEK.EXE)
-  --clock real|virtual the machine's clock (window: real; otherwise virtual)
-  --keys LIST          keys typed at clock seconds, e.g. "esc@12.5,x@3"
-                       (esc, enter, space or one character)
-  --cpu 8086|286|386|486   processor (default 486)
-  --v86                run in virtual-8086 mode
-  --dos 6.22|3.00|2.11 DOS version (default 6.22)
-  --memory KB          conventional memory, 64 to 640 (default 640)
-  --xms KB             free extended memory, 0 to 65535 (default 16384)
-  --sound gus|sb|none  sound card; sets ULTRASND or BLASTER unless the host
-                       environment already does (default gus)
-  --trace FILE         log machine events as JSON lines
-  --record FILE        record to FILE (.mp4, .mkv, .mov with ffmpeg; .y4m + .wav)
-  --record-size WxH    the recording's picture, 4:3 (default 960x720; the
-                       picture is scaled as --scale says)
-  --record-audio FILE  write the music to a WAV file
-  --screenshot T=FILE  save the screen shown at T seconds as PNG (repeatable)
-  --time-limit S       stop the run after S seconds of machine time (0: never;
-                       default 1800 on the virtual clock, never on the real one)
-  --scale sharp|nearest|smooth  how the window scales the picture: whole
-                       factors then smoothing for the rest (default), blocky
-                       all the way, or smoothed all the way
-  --stats              at the end, how many refreshes the window showed,
-                       repeated (nothing changed) and dropped; the recorder's
-                       frames and repeats
-  --start-at S         play the run ahead silently to S seconds of machine
-                       time, then show or record it from there
-  --turbo              lift the video memory bandwidth limit
-  --no-screen          do not print the final text screen on exit
-  --headless           no window and no recording (virtual clock)
-  --help               this text
-
+)";
+  for (const HostOption& option : kOptions) usage += OptionHelp(option);
+  return usage + R"(
 The words after -- reach the program as its command tail.
 Exit status: the program's exit code; 2 for a bad command line; 70 for a
 machine fault; 124 when the time limit stopped the run;
