@@ -177,13 +177,18 @@ TEST(WholeRun, EveryScenePlaysInTimeWithTheMusic) {
   EXPECT_EQ(entry5.lastPosition, 0x1300);
   EXPECT_LE(cue(0x1300) - entry5.start, 5.0);
 
-  // The closing picture holds for the last 12 s before MusicStop: the song
-  // plays all through it, in its last section.
+  // The closing picture holds for the last 12 s before MusicStop, in the
+  // song's last section. The hold's end is the time the song is written to:
+  // its last chord sounds during the hold and the song is over, rung out,
+  // before MusicStop.
   const double musicStop = FirstTime(whole.trace, {"\"music\"", "\"function\":4"});
   const double holdStart = musicStop - 12.0;
+  EXPECT_NEAR(musicStop - music, mkdata::song::kMusicStopSeconds, 0.01);
   const mkdata::song::Cue& outro = mkdata::song::kCues[std::size(mkdata::song::kCues) - 1];
   EXPECT_LT(cue(outro.order << 8 | outro.row), holdStart);
-  EXPECT_GT(music + mkdata::song::DurationSeconds(), musicStop);
+  const double songEnd = music + mkdata::song::DurationSeconds();
+  EXPECT_GT(songEnd - mkdata::song::kRingOutRows * mkdata::song::kRowSeconds, holdStart);
+  EXPECT_LE(songEnd, musicStop - mkdata::song::kQuietBeforeStopSeconds);
 }
 
 TEST(WholeRun, TooLittleMemoryEndsTheDemoWithItsMessageAndTheLauncherWithItsScreen) {
