@@ -62,6 +62,7 @@ constexpr int kOutroBars =
     (static_cast<int>((kMusicStopSeconds - kQuietBeforeStopSeconds) / kRowSeconds) -
      RowsBeforeOutro() - kRingOutRows) /
     kBarRows;
+static_assert(kOutroBars >= 4, "the outro ends with four calm bars before its last chord");
 constexpr int kOutroRows = kOutroBars * kBarRows + kRingOutRows;
 constexpr int kOrderCount = kOutroOrder + (kOutroRows + kPatternRows - 1) / kPatternRows;
 
