@@ -1,6 +1,6 @@
 // The object scenes as a viewer watches them: screenshots of a headless run
-// every 100 ms through the flying objects and both animated-object runs, each
-// compared with the background picture of its scene. Where the timeline holds
+// every 100 ms through the flying objects, both animated-object runs and the
+// torus, each compared with the background of its scene. Where the timeline holds
 // a picture on purpose (the wait for 1300h, the slides, the closing picture)
 // no object is due; inside these scenes the object may leave the screen, but
 // never for longer than a viewer waits for it to come back.
@@ -25,31 +25,40 @@ constexpr double kLongestWithoutObject = 1.5;
 
 struct ObjectScene {
   const char* name;
-  const char* firstMesh;  // the scene runs from its opening
+  const char* lastFile;  // the scene runs from its opening
   const char* background;
+  bool blank;  // the screen is colour 0 of the background's palette instead
 };
 
 const ObjectScene kScenes[] = {
-    {"flying objects", "\"t06.dat\"", "t11.dat"},
-    {"first animated object", "\"t12.dat\"", "t19.dat"},
-    {"second animated object", "\"t20.dat\"", "t23.dat"},
+    {"flying objects", "\"t06.dat\"", "t11.dat", false},
+    {"first animated object", "\"t12.dat\"", "t19.dat", false},
+    {"torus", "\"t22.dat\"", "t21.dat", true},
+    {"second animated object", "\"t20.dat\"", "t23.dat", false},
 };
 
-// From the opening of the scene's first mesh to the next palette written
-// after it: the scene's fade-out, or the next scene's picture.
+// From the opening of the last file the scene reads before its first frame
+// (the flying objects read one mesh after another) to the next palette
+// written after it: the scene's fade-out, or the next scene's picture.
 struct SceneWindow {
   double start, end;
 };
 
 SceneWindow WindowOf(const std::vector<TraceEvent>& trace, const ObjectScene& scene) {
-  const double start = FirstTime(trace, {"\"open\"", scene.firstMesh});
+  const double start = FirstTime(trace, {"\"open\"", scene.lastFile});
   return {start, start < 0 ? -1 : FirstTime(trace, {"\"dac\""}, start + 0.1)};
 }
 
-// The data build's picture as the screen shows it under its own palette.
-RgbImage ShownBackground(const char* file) {
-  const std::string bytes = Slurp(std::string(TOVEK_BINARY_DIR) + "/data/" + file);
-  const mkdata::DecodedPcx picture = mkdata::DecodePcx(mkdata::Bytes(bytes.begin(), bytes.end()));
+// The data build's picture as the screen shows it under its own palette, or
+// the blank screen of its colour 0.
+RgbImage ShownBackground(const ObjectScene& scene) {
+  const std::string bytes = Slurp(std::string(TOVEK_BINARY_DIR) + "/data/" + scene.background);
+  mkdata::DecodedPcx picture = mkdata::DecodePcx(mkdata::Bytes(bytes.begin(), bytes.end()));
+  if (scene.blank) {
+    picture.width = 320;
+    picture.height = 200;
+    picture.pixels.assign(320 * 200, 0);
+  }
   RgbImage shown{picture.width, picture.height, {}};
   for (uint8_t index : picture.pixels) {
     for (int c = 0; c < 3; ++c)
@@ -98,7 +107,7 @@ TEST(ObjectsInSight, NoObjectSceneShowsOnlyItsBackgroundForLongerThanASecondAndA
   ASSERT_EQ(run.status, 0) << run.err;
 
   std::vector<RgbImage> backgrounds;
-  for (const ObjectScene& scene : kScenes) backgrounds.push_back(ShownBackground(scene.background));
+  for (const ObjectScene& scene : kScenes) backgrounds.push_back(ShownBackground(scene));
   std::vector<std::vector<Stretch>> empty(std::size(kScenes));
   for (size_t i = 0; i < shots.size(); ++i) {
     const Shot& shot = shots[i];
