@@ -11,7 +11,9 @@
 #include "demo/gfx/shared_images.h"
 #include "demo/gfx/trig_tables.h"
 #include "demo/poly/animated_object_scene.h"
+#include "demo/poly/asc_mesh_reader.h"
 #include "demo/poly/depth_list.h"
+#include "demo/poly/flat_object.h"
 #include "demo/poly/flying_objects_scene.h"
 #include "demo/runtime/abort_key.h"
 #include "demo/runtime/frame_timer.h"
@@ -164,6 +166,29 @@ TEST_F(PolyScene, AnimatedObjectRunsPlayTheirFramesOrEndAtEsc) {
       demo::FreeImage(demo::SharedPicture);
       demo::FreeDepthList();
       EXPECT_EQ(dos::FarMaxAvail(), freeBefore) << "the scene gives back all it took";
+    });
+  }
+}
+
+// Faces with equal normals are painted with the colour of the first of them,
+// whatever their own ramp: across the named objects of a mesh file, whose
+// "Color" words give them ramps of their own, no two faces may share a normal.
+TEST_F(PolyScene, EveryFlyingMeshPaintsEachFaceInItsOwnRamp) {
+  for (const char* mesh : {"t06.dat", "t07.dat", "t08.dat", "t09.dat"}) {
+    SCOPED_TRACE(mesh);
+    auto probe = Probe(-1);
+    probe->Run([&] {
+      demo::FlatObject object{};
+      demo::ReadAscMesh(object, mesh, 16);
+      demo::FlatObjectPrepare(object);
+      const demo::FlatFace* faces = demo::FlatFaces(object);
+      int borrowed = 0;
+      for (int16_t f = 0; f < object.faceCount; ++f) {
+        const int16_t owner = faces[f].colourOwner;
+        borrowed += owner != demo::kOwnColour && faces[owner].baseColour != faces[f].baseColour;
+      }
+      EXPECT_EQ(borrowed, 0) << "faces painted in another object's ramp";
+      demo::FlatObjectDestroy(object);
     });
   }
 }

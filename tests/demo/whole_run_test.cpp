@@ -8,58 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/run_tovek.h"
+#include "tests/demo/whole_run_trace.h"
 #include "tools/mkdata/song.h"
 
 namespace tovek::test {
 namespace {
-
-struct TraceEvent {
-  double time;
-  std::string line;
-};
-
-std::vector<TraceEvent> ReadTrace(const std::string& path) {
-  std::vector<TraceEvent> events;
-  std::istringstream in(Slurp(path));
-  for (std::string line; std::getline(in, line);) {
-    events.push_back({std::stod(line.substr(line.find(':') + 1)), line});
-  }
-  return events;
-}
-
-bool Has(const TraceEvent& e, const std::string& text) {
-  return e.line.find(text) != std::string::npos;
-}
-
-// The time of the first event (from `after` on) containing every one of the
-// texts; -1 when none.
-double FirstTime(const std::vector<TraceEvent>& trace, std::initializer_list<const char*> texts,
-                 double after = 0) {
-  for (const TraceEvent& e : trace) {
-    if (e.time < after) continue;
-    bool all = true;
-    for (const char* t : texts) all = all && Has(e, t);
-    if (all) return e.time;
-  }
-  return -1;
-}
-
-struct WholeRun {
-  TovekRun run;
-  std::vector<TraceEvent> trace;
-};
-
-WholeRun RunDistribution(std::vector<std::string> options) {
-  std::string tracePath = (std::filesystem::temp_directory_path() /
-                           ("tovek-whole-run-" + std::to_string(getpid()) + ".jsonl"))
-                              .string();
-  options.insert(options.begin(), {"--headless", "--trace", tracePath});
-  WholeRun whole{RunTovek(options), {}};
-  whole.trace = ReadTrace(tracePath);
-  std::filesystem::remove(tracePath);
-  return whole;
-}
 
 TEST(WholeRun, EscAtTheStartEndsTheOpeningAfterItsSlideInThenTheClosingPictureHolds) {
   WholeRun whole = RunDistribution({"--keys", "esc@0"});
@@ -224,13 +177,18 @@ TEST(WholeRun, EveryScenePlaysInTimeWithTheMusic) {
   EXPECT_EQ(entry5.lastPosition, 0x1300);
   EXPECT_LE(cue(0x1300) - entry5.start, 5.0);
 
-  // The closing picture holds for the last 12 s before MusicStop: the song
-  // plays all through it, in its last section.
+  // The closing picture holds for the last 12 s before MusicStop, in the
+  // song's last section. The hold's end is the time the song is written to:
+  // its last chord sounds during the hold and the song is over, rung out,
+  // before MusicStop.
   const double musicStop = FirstTime(whole.trace, {"\"music\"", "\"function\":4"});
   const double holdStart = musicStop - 12.0;
+  EXPECT_NEAR(musicStop - music, mkdata::song::kMusicStopSeconds, 0.01);
   const mkdata::song::Cue& outro = mkdata::song::kCues[std::size(mkdata::song::kCues) - 1];
   EXPECT_LT(cue(outro.order << 8 | outro.row), holdStart);
-  EXPECT_GT(music + mkdata::song::DurationSeconds(), musicStop);
+  const double songEnd = music + mkdata::song::DurationSeconds();
+  EXPECT_GT(songEnd - mkdata::song::kRingOutRows * mkdata::song::kRowSeconds, holdStart);
+  EXPECT_LE(songEnd, musicStop - mkdata::song::kQuietBeforeStopSeconds);
 }
 
 TEST(WholeRun, TooLittleMemoryEndsTheDemoWithItsMessageAndTheLauncherWithItsScreen) {

@@ -242,8 +242,12 @@ TEST(Meshes, SmoothObjectsFitTheirSceneAndTheirNormalsFollowTheSurface) {
     double radius;
     std::vector<int> colours;
   };
-  const Expected expected[] = {{"t12.dat", 1999, 150, {32, 64, 96, 128}},
-                               {"t20.dat", 2999, 100, {64}}};
+  // Fewer faces than the DepthList the timeline allocates around each run
+  // (2000, 3000), so no pose can enter more than it holds; radii as large as
+  // the scripts need to keep the objects on the screen (tests/demo/
+  // objects_in_sight_test.cpp watches them).
+  const Expected expected[] = {{"t12.dat", 1999, 300, {32, 64, 96, 128}},
+                               {"t20.dat", 2999, 285, {64}}};
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.name);
     const ReadSmooth mesh = ReadSmoothFile(DataFile(e.name));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <libopenmpt/libopenmpt.hpp>
 #include <map>
 #include <set>
@@ -27,8 +28,60 @@ TEST(Module, LoadsAsFourChannelProTrackerWithTheSongsOrders) {
   EXPECT_EQ(module->get_num_patterns(), song::kOrderCount);
   EXPECT_GE(module->get_num_samples(), 7);
   EXPECT_NEAR(module->get_duration_seconds(), song::DurationSeconds(), 0.5);
-  EXPECT_GE(song::DurationSeconds(), 150);
-  EXPECT_LE(song::DurationSeconds(), 240);
+  // The song fills the time up to MusicStop but for the quiet before it and
+  // less than a bar.
+  EXPECT_LE(song::DurationSeconds(), song::kMusicStopSeconds - song::kQuietBeforeStopSeconds);
+  EXPECT_GT(song::DurationSeconds(), song::kMusicStopSeconds - song::kQuietBeforeStopSeconds -
+                                         song::kBarRows * song::kRowSeconds);
+}
+
+// Root mean square level in dB of full scale of interleaved stereo samples
+// from `from` to `to` seconds.
+double LevelDb(const std::vector<float>& stereo, int rate, double from, double to) {
+  const size_t begin = static_cast<size_t>(from * rate) * 2;
+  const size_t end = std::min(stereo.size(), static_cast<size_t>(to * rate) * 2);
+  double sum = 0;
+  for (size_t i = begin; i < end; ++i) sum += double(stereo[i]) * stereo[i];
+  const double mean = end > begin ? sum / double(end - begin) : 0;
+  return mean > 0 ? 10 * std::log10(mean) : -200;
+}
+
+// The outro ends as a piece of music ends, not by turning it down: the band
+// plays at full level up to the last chord, no volume command comes after
+// it, and what it struck has died away below -40 dB when the song is over.
+TEST(Module, EndsWithTheLastChordDyingAwayByItself) {
+  auto module = Load(DataFile("TOVEK.MOD"));
+  module->set_repeat_count(0);
+  module->ctl_set_text("play.at_end", "stop");
+  constexpr int kRate = 48000;
+  std::vector<float> song, chunk(2 * 1024);
+  while (size_t frames = module->read_interleaved_stereo(kRate, 1024, chunk.data())) {
+    song.insert(song.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(2 * frames));
+  }
+  const double end = double(song.size() / 2) / kRate;
+  EXPECT_NEAR(end, song::DurationSeconds(), 0.05);
+  const double lastChord = end - song::kRingOutRows * song::kRowSeconds;
+  const double bar = song::kBarRows * song::kRowSeconds;
+  EXPECT_GT(LevelDb(song, kRate, lastChord - bar, lastChord), -30) << "the bar before the chord";
+  EXPECT_GT(LevelDb(song, kRate, lastChord, lastChord + 0.5), -30) << "the chord struck";
+  EXPECT_LT(LevelDb(song, kRate, end - song::kQuietBeforeStopSeconds, end), -40)
+      << "the song's last half second";
+
+  const Bytes& file = DataFile("TOVEK.MOD");
+  const int chordOrder = song::kOutroOrder + song::kOutroBars * song::kBarRows / 64;
+  const int chordRow = song::kOutroBars * song::kBarRows % 64;
+  for (int order = chordOrder; order < song::kOrderCount; ++order) {
+    for (int row = order == chordOrder ? chordRow : 0; row < song::kOrderRows[size_t(order)];
+         ++row) {
+      for (int channel = 0; channel < 4; ++channel) {
+        const size_t at = 1084 + 1024 * size_t(order) + 16 * size_t(row) + 4 * size_t(channel);
+        const int effect = file[at + 2] & 0x0F, parameter = file[at + 3];
+        const bool volume = effect == 0xA || effect == 0xC ||
+                            (effect == 0xE && (parameter >> 4 == 0xA || parameter >> 4 == 0xB));
+        EXPECT_FALSE(volume) << "order " << order << " row " << row << " channel " << channel;
+      }
+    }
+  }
 }
 
 TEST(Module, PlaysEveryOrderForItsRowsAndOnlyForwards) {

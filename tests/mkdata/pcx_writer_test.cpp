@@ -5,61 +5,10 @@
 #include <stdexcept>
 
 #include "tests/mkdata/data_set_fixture.h"
+#include "tests/mkdata/pcx_decoder.h"
 
 namespace mkdata {
 namespace {
-
-struct Decoded {
-  int width = 0, height = 0, bytes_per_line = 0, bits = 0, planes = 0, marker = 0;
-  std::vector<uint8_t> pixels;
-  std::array<uint8_t, 768> palette{};
-  bool complete = false;  // the run data and palette were all there
-};
-
-int Word(const Bytes& file, size_t at) {
-  return file[at] | file[at + 1] << 8;
-}
-
-// Decodes as the demo does: runs may cross line ends, padding is dropped.
-Decoded ReadPcx(const Bytes& file) {
-  Decoded d;
-  if (file.size() < 128) return d;
-  d.bits = file[3];
-  d.planes = file[65];
-  d.width = Word(file, 8) - Word(file, 4) + 1;
-  d.height = Word(file, 10) - Word(file, 6) + 1;
-  d.bytes_per_line = Word(file, 66);
-  size_t at = 128;
-  auto next = [&]() -> int { return at < file.size() ? file[at++] : -1; };
-  d.pixels.assign(static_cast<size_t>(d.width * d.height), 0);
-  int run = 0, value = 0;
-  for (int row = 0; row < d.height; ++row) {
-    for (int x = 0; x < d.bytes_per_line;) {
-      if (run == 0) {
-        const int b = next();
-        if (b < 0) return d;
-        if ((b & 0xC0) == 0xC0) {
-          run = b & 0x3F;
-          value = next();
-          if (value < 0) return d;
-          continue;
-        }
-        value = b;
-      } else {
-        --run;
-      }
-      if (x < d.width)
-        d.pixels[static_cast<size_t>(row * d.width + x)] = static_cast<uint8_t>(value);
-      ++x;
-    }
-  }
-  d.marker = next();
-  if (file.size() - at < 768) return d;
-  std::copy(file.begin() + static_cast<ptrdiff_t>(at),
-            file.begin() + static_cast<ptrdiff_t>(at + 768), d.palette.begin());
-  d.complete = run == 0 && at + 768 == file.size();
-  return d;
-}
 
 Image Pattern(int width, int height, uint8_t (*pixel)(int x, int y)) {
   Image image;
@@ -92,7 +41,7 @@ TEST(PcxWriter, RoundTripsThroughTheDemosDecoding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Bytes file = WritePcx(c.image);
-    const Decoded d = ReadPcx(file);
+    const DecodedPcx d = DecodePcx(file);
     EXPECT_EQ(d.bits, 8);
     EXPECT_EQ(d.planes, 1);
     EXPECT_EQ(d.width, c.image.width);
@@ -127,7 +76,7 @@ TEST(Pictures, EveryPicturePassesTheReadersRulesAtItsSize) {
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.name);
-    const Decoded d = ReadPcx(DataFile(e.name));
+    const DecodedPcx d = DecodePcx(DataFile(e.name));
     EXPECT_EQ(d.bits, 8);
     EXPECT_EQ(d.planes, 1);
     EXPECT_EQ(d.width, e.width);
@@ -137,8 +86,8 @@ TEST(Pictures, EveryPicturePassesTheReadersRulesAtItsSize) {
 }
 
 TEST(Pictures, ThePanelsColoursCarryOverIntoTheOpeningPicture) {
-  const Decoded panel = ReadPcx(DataFile("t13.dat"));
-  const Decoded opening = ReadPcx(DataFile("t14.dat"));
+  const DecodedPcx panel = DecodePcx(DataFile("t13.dat"));
+  const DecodedPcx opening = DecodePcx(DataFile("t14.dat"));
   for (uint8_t pixel : panel.pixels) ASSERT_LT(pixel, 10);
   EXPECT_TRUE(
       std::equal(panel.palette.begin(), panel.palette.begin() + 30, opening.palette.begin()));

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/scripts/run_script.h"
+
 namespace tovek {
 namespace {
 
 constexpr double kRefresh = 1 / 70.086;
-constexpr const char* kPython = "/usr/bin/python3";
 
 class TraceTimeline : public ::testing::Test {
  protected:
@@ -23,21 +24,8 @@ class TraceTimeline : public ::testing::Test {
   }
 };
 
-struct Output {
-  int status = -1;
-  std::string text;
-};
-
-Output RunScript(const std::string& trace, const std::string& options = "") {
-  std::string command = std::string(kPython) + " " + TOVEK_SOURCE_DIR + "/scripts/trace_timeline " +
-                        trace + " " + options + " 2>&1";
-  Output out;
-  if (std::FILE* p = popen(command.c_str(), "r")) {
-    char buf[512];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.text.append(buf, n);
-    out.status = WEXITSTATUS(pclose(p));
-  }
-  return out;
+ScriptOutput RunTimeline(const std::string& trace, const std::string& options = "") {
+  return RunScript("trace_timeline", trace + " " + options);
 }
 
 // The DAC tables of the demo's fades over one palette (components 0-255), as
@@ -115,7 +103,7 @@ TEST_F(TraceTimeline, FadesCountEveryStepAndNeighboursStaySeparate) {
   for (int k = 16; k >= 0; --k) trace.Dac(Step(palette, k, 16));
   trace.Line("{\"t\":9.5,\"type\":\"music\",\"function\":13,\"position\":\"0103h\"}");
   trace.Line("{\"t\":9.6,\"type\":\"music\",\"function\":13,\"position\":\"1300h\"}");
-  Output out = RunScript(trace.Write());
+  ScriptOutput out = RunTimeline(trace.Write());
   ASSERT_EQ(out.status, 0) << out.text;
   EXPECT_EQ(Fades(out.text),
             (std::vector<std::string>{"65 refreshes", "65 refreshes", "65 refreshes",
@@ -140,7 +128,7 @@ TEST_F(TraceTimeline, HelpAndErrorsAtTheirLine) {
       {"", 2, "Turns a `tovek --trace` log"},
   };
   for (const Case& c : cases) {
-    Output out = c.args == "--help" ? RunScript("", "--help") : RunScript(c.args);
+    ScriptOutput out = c.args == "--help" ? RunTimeline("", "--help") : RunTimeline(c.args);
     EXPECT_EQ(out.status, c.status) << c.args << ": " << out.text;
     EXPECT_EQ(out.text.substr(0, c.starts.size()), c.starts) << c.args;
   }

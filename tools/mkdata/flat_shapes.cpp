@@ -93,6 +93,18 @@ FlatMesh Geodesic(int levels, double r, Vec3 centre) {
   return part;
 }
 
+// Turns a part about `centre`: by `yaw` about the vertical (z) axis, then by
+// `pitch` about the horizontal (x) axis, both in degrees.
+void Turn(FlatMesh& mesh, Vec3 centre, double yaw, double pitch) {
+  const double cy = std::cos(yaw * kPi / 180), sy = std::sin(yaw * kPi / 180);
+  const double cp = std::cos(pitch * kPi / 180), sp = std::sin(pitch * kPi / 180);
+  for (Vec3& v : mesh.vertices) {
+    const Vec3 d = v - centre;
+    const Vec3 yawed{d.x * cy - d.y * sy, d.x * sy + d.y * cy, d.z};
+    v = centre + Vec3{yawed.x, yawed.y * cp - yawed.z * sp, yawed.y * sp + yawed.z * cp};
+  }
+}
+
 FlatMesh Named(const char* name, int colour) {
   FlatMesh mesh;
   mesh.name = name;
@@ -147,8 +159,9 @@ std::vector<FlatMesh> MakeSpikedStar() {
                               {outer * std::cos(a1), 0, outer * std::sin(a1)},
                               {inner * std::cos(a1), 0, inner * std::sin(a1)}},
                              6);
-    // Tilt the ring out of the viewer's plane.
-    for (Vec3& v : segment.vertices) v = {v.x, v.y * 0.5 - v.z * 0.87, v.y * 0.87 + v.z * 0.5};
+    // Tilt the ring out of the viewer's plane, by an angle that leaves none of
+    // its faces parallel to one of the core's (those would share its colour).
+    Turn(segment, {}, 0, 56);
     AddPart(ring, segment);
   }
   return {core, spikes, ring};
@@ -181,12 +194,17 @@ std::vector<FlatMesh> MakeSpacecraft() {
   for (double side : {1.0, -1.0}) {
     FlatMesh wing = Prism(
         {{-36, 0, side * 10}, {4, 0, side * 10}, {-14, 0, side * 52}, {-34, 0, side * 52}}, 3);
-    // Built standing in the x-z plane; wings lie flat in x-y.
+    // Built standing in the x-z plane; wings lie in x-y, raised towards their
+    // tips, so that no face of theirs is parallel to a fin's or an engine's.
     for (Vec3& v : wing.vertices) v = {v.x, v.z, v.y - 1};
+    Turn(wing, {0, side * 10, -1}, 0, side * 8);
     AddPart(wings, wing);
   }
   FlatMesh fins = Named("Fins", Ramp(2));
-  AddPart(fins, Prism({{-46, 0, 8}, {-30, 0, 8}, {-40, 0, 28}, {-48, 0, 28}}, 3));
+  // Leaning a little to one side, off the planes of the wings' edges.
+  FlatMesh fin = Prism({{-46, 0, 8}, {-30, 0, 8}, {-40, 0, 28}, {-48, 0, 28}}, 3);
+  Turn(fin, {-40, 0, 8}, 0, 10);
+  AddPart(fins, fin);
 
   FlatMesh engines = Named("Engines", Ramp(3));
   for (double side : {1.0, -1.0}) {
@@ -207,6 +225,9 @@ std::vector<FlatMesh> MakeSpacecraft() {
       engine.faces.push_back({0, k, k + 1});
       engine.faces.push_back({kRound, kRound + k, kRound + k + 1});
     }
+    // Rolled about their axis and toed in, so that neither their sides nor
+    // their end caps lie parallel to the wings' or the hull's faces.
+    Turn(engine, Centroid(engine.vertices), side * 8, 15);
     AddPart(engines, engine);
   }
   FlatMesh canopy = Named("Canopy", Ramp(4));
@@ -268,6 +289,16 @@ std::vector<FlatMesh> MakeTitleLetters() {
             Prism({{kx + kW + 3, 0, 1}, {kx + 17, 0, z0}, {kx + 26, 0, z0}, {kx + kW + 8, 0, 5}},
                   kDepth));
   }
+  // Faces with equal normals share one lit colour, that of the first of them,
+  // whatever their own ramp. The letters stand on a gentle arc, each turned
+  // 12 degrees from its neighbour, and rock forward and back by turns (the V least), far
+  // enough that their whole-number corners keep the tilt: no two letters
+  // share a normal, and each shows in its own ramp.
+  const double lean[] = {12, -12, 4, -20, 20};
+  for (size_t k = 0; k < letters.size(); ++k) {
+    Turn(letters[k], Centroid(letters[k].vertices), 12.0 * (static_cast<double>(k) - 2.0),
+         lean[k % std::size(lean)]);
+  }
   return letters;
 }
 
@@ -315,11 +346,18 @@ std::vector<FlatMesh> MakeGear() {
     add(inner_i, inner_j, back + inner_j, -1.0 * mid);
     add(inner_i, back + inner_j, back + inner_i, -1.0 * mid);
   }
+  // The hub and the moons turned against each other and against the gear's
+  // walls, whose faces they would otherwise parallel and share colours with.
   FlatMesh hub = Named("Hub", Ramp(1));
-  AddPart(hub, Geodesic(1, 17, {0, 0, 0}));
+  FlatMesh ball = Geodesic(1, 17, {0, 0, 0});
+  Turn(ball, {0, 0, 0}, 9, 5);
+  AddPart(hub, ball);
   FlatMesh moons = Named("Moons", Ramp(2));
-  AddPart(moons, Geodesic(1, 8, {0, 0, 72}));
-  AddPart(moons, Geodesic(1, 8, {0, 0, -72}));
+  for (double z : {72.0, -72.0}) {
+    FlatMesh moon = Geodesic(1, 8, {0, 0, z});
+    Turn(moon, {0, 0, z}, 35, 17);
+    AddPart(moons, moon);
+  }
   return {gear, hub, moons};
 }
 

@@ -157,14 +157,42 @@ ModSample Bell() {
   return OneShot("bell", wave, 0.6);
 }
 
+// The song's last chord, struck once and left to ring: a minor triad with its
+// octave, each voice a few soft harmonics slightly detuned from the others,
+// dying away by itself. At its lowest (an octave under C-2) it falls 40 dB in
+// about 2.7 s and ends in silence, so the song can end without a fade.
+ModSample LastChord() {
+  constexpr double kDecay = 3.0;  // per second at the C-2 rate
+  const double base = kRate / 32.0;
+  const double voices[][2] = {{1.0, 1.0}, {1.1892, 0.7}, {1.4983, 0.8}, {2.0, 0.5}, {0.5, 0.9}};
+  const double detune[] = {1.0, 1.003, 0.997, 1.002, 0.999};
+  std::vector<double> wave(static_cast<size_t>(std::log(500.0) / kDecay * kRate));
+  for (size_t i = 0; i < wave.size(); ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    double sum = 0;
+    for (size_t v = 0; v < std::size(voices); ++v) {
+      const double f = base * voices[v][0] * detune[v];
+      for (int h = 1; h <= 4; ++h) sum += voices[v][1] * std::sin(kTwoPi * f * h * t) / h;
+    }
+    wave[i] = sum * std::min(1.0, t / 0.01) * std::exp(-t * kDecay) / 4.0;
+  }
+  return OneShot("last chord", wave, 0.9);
+}
+
 }  // namespace
 
 std::vector<ModSample> MakeInstruments() {
-  std::vector<ModSample> samples = {
-      Kick(), Snare(), Hat("closed hat", 60.0, 0.08), Hat("open hat", 9.0, 0.35), Bass(), Pad(),
-      Lead(), Bell()};
+  std::vector<ModSample> samples = {Kick(),
+                                    Snare(),
+                                    Hat("closed hat", 60.0, 0.08),
+                                    Hat("open hat", 9.0, 0.35),
+                                    Bass(),
+                                    Pad(),
+                                    Lead(),
+                                    Bell(),
+                                    LastChord()};
   // The mix: default volumes, which notes without a volume of their own use.
-  const int volumes[] = {64, 60, 40, 36, 60, 44, 42, 48};
+  const int volumes[] = {64, 60, 40, 36, 60, 44, 42, 48, 56};
   for (size_t i = 0; i < samples.size(); ++i) samples[i].volume = volumes[i];
   return samples;
 }

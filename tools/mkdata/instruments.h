@@ -1,5 +1,5 @@
 // The module's instruments, synthesized: drums from noise and swept sines,
-// a bass, a pad of detuned saws and a square lead. Pitched instruments hold
+// a bass, a pad of detuned saws, a square lead, a bell and the last chord. Pitched instruments hold
 // one cycle of C in 32 samples (64 for the bass) at the C-2 playback rate.
 #pragma once
 
@@ -10,7 +10,17 @@
 namespace mkdata {
 
 // Sample numbers (1-based) in the order MakeInstruments returns them.
-enum Instrument : int { kKick = 1, kSnare, kClosedHat, kOpenHat, kBass, kPad, kLead, kBell };
+enum Instrument : int {
+  kKick = 1,
+  kSnare,
+  kClosedHat,
+  kOpenHat,
+  kBass,
+  kPad,
+  kLead,
+  kBell,
+  kLastChord
+};
 
 std::vector<ModSample> MakeInstruments();
 

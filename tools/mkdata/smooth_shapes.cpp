@@ -65,7 +65,10 @@ SmoothMesh MakeTorusKnot() {
   // wrapped in a tube. The tube's sides follow a frame carried along the knot
   // without spin, so its rings line up instead of shearing where the knot
   // twists; what is left of the turn after one lap is spread over all rings.
-  constexpr double kRing = 92, kSwing = 38, kTube = 20;
+  // Its script carries it past the screen's right edge and ends with its
+  // centre beyond the top left corner, so it is large enough to reach in from
+  // there; at its nearest it fills the screen.
+  constexpr double kRing = 184, kSwing = 76, kTube = 40;
   constexpr int kRings = 104, kSides = 9;
   auto curve = [](double u) {
     const double t = 2 * kPi * u;
@@ -102,20 +105,23 @@ SmoothMesh MakeTorusKnot() {
 
 SmoothMesh MakeTwistedShell() {
   // A ring whose rounded-triangle cross-section turns twice by a third of a
-  // turn on its way round, so it closes on itself.
-  constexpr double kRing = 60, kSection = 26;
+  // turn on its way round, so it closes on itself. It lies in the plane that
+  // faces the viewer at the script's second angle of a quarter turn, and is as
+  // large as the script needs: while its centre sinks up to 145 rows below the
+  // screen, the upper arc still rises out of the sea.
+  constexpr double kRing = 200, kSection = 62;
   auto core = [](double u) {
     const double t = 2 * kPi * u;
-    return Vec3{kRing * std::cos(t), 0, kRing * std::sin(t)};
+    return Vec3{kRing * std::cos(t), kRing * std::sin(t), 0};
   };
   auto surface = [](double u, double v) {
     const double t = 2 * kPi * u, phi = 2 * kPi * v;
     const double twist = t * 2.0 / 3.0;
     const double radius = kSection * (1.0 + 0.38 * std::cos(3 * (phi - twist)));
     const double out = kRing + radius * std::cos(phi);
-    return Vec3{out * std::cos(t), radius * std::sin(phi), out * std::sin(t)};
+    return Vec3{out * std::cos(t), out * std::sin(t), radius * std::sin(phi)};
   };
-  constexpr int kRings = 72, kSides = 20;
+  constexpr int kRings = 96, kSides = 15;
   return Tessellate(surface, core, kRings, kSides,
                     [](int) { return plan::kSecondAnimatedRampBase; });
 }

@@ -11,9 +11,10 @@
 namespace mkdata::song {
 namespace {
 
-constexpr int kBarRows = 16;
 constexpr int kFillRows = 8;
-constexpr int kOutroFadeBar = 18;  // the last two bars: the pad alone, fading
+// The outro's last four bars keep only a half-time kick under the tune; the
+// bar after them is the last chord.
+constexpr int kOutroCalmBar = kOutroBars - 4;
 enum Channel : int { kDrums = 0, kBassChannel = 1, kPadChannel = 2, kLeadChannel = 3 };
 
 // ProTracker periods of octaves 1-3, C to B.
@@ -161,7 +162,7 @@ const char* DrumBar(Section section, int bar) {
     case Section::kBuild:
       return "SSSSSSSSSSSSSSSS";
     case Section::kOutro:
-      return bar < 12 ? "K.h.S.h.K.h.S.h." : (bar < 16 ? "K.......K......." : "................");
+      return bar < kOutroCalmBar ? "K.h.S.h.K.h.S.h." : "K.......K.......";
   }
   return "................";
 }
@@ -176,7 +177,7 @@ const char* BassBar(Section section, int bar) {
     case Section::kBuild:
       return "R.R.R.R.R.R.R.R.";
     case Section::kOutro:
-      return bar < 16 ? "R..R..O.R..R..F." : (bar < 18 ? "R..............." : "................");
+      return "R..R..O.R..R..F.";
     default:
       return "R..R..O.R.R.O.RF";
   }
@@ -276,14 +277,29 @@ class Composer {
     const int step = section_row % kBarRows;
     const std::vector<Chord> progression = Progression(section);
     const Chord chord = progression[static_cast<size_t>(bar) % progression.size()];
+    if (section == Section::kOutro && bar >= kOutroBars) {
+      if (section_row == kOutroBars * kBarRows) LastChord(order, row, chord);
+      return;
+    }
     if (rows_left <= kFillRows && HasFill(section)) {
       Fill(order, row, kFillRows - rows_left);
     } else {
       Drums(order, row, section, bar, step);
     }
     Bass(order, row, section, bar, step, chord);
-    Pad(order, row, section, bar, step, chord);
+    Pad(order, row, section, step, chord);
     Lead(order, row, section, bar, step, chord);
+  }
+
+  // The song ends as the band stops together: a last kick, the last chord
+  // in two octaves and a bell, each struck once and left to die away, so that
+  // no voice still sustains.
+  void LastChord(int order, int row, Chord chord) {
+    if (!chord.minor) throw std::logic_error("song: the last chord's sample is a minor triad");
+    Note(order, row, kDrums, kKick, Period(C, 2));
+    Note(order, row, kBassChannel, kLastChord, Period(chord.root, 1));
+    Note(order, row, kPadChannel, kLastChord, Period(chord.root, 2));
+    Note(order, row, kLeadChannel, kBell, Period(chord.root, 2));
   }
 
   // The drums lead into the next section with a rising fill.
@@ -341,7 +357,7 @@ class Composer {
     }
   }
 
-  void Pad(int order, int row, Section section, int bar, int step, Chord chord) {
+  void Pad(int order, int row, Section section, int step, Chord chord) {
     const int third = chord.minor ? 3 : 4;
     const bool drone = section == Section::kIntro || section == Section::kBreakdown;
     if (drone) {
@@ -359,13 +375,6 @@ class Composer {
       }
       return;
     }
-    if (section == Section::kOutro && bar >= kOutroFadeBar) {
-      if (step == 0 && bar == kOutroFadeBar)
-        Note(order, row, kPadChannel, kPad, Period(D, 2), 0xC, 40);
-      else
-        Effect(order, row, kPadChannel, 0xA, 0x01);
-      return;
-    }
     // Arpeggio chords: every tick steps through root, third and fifth.
     const int arpeggio = (third << 4) | 7;
     if (step == 0 || (section == Section::kLift && step == 8)) {
@@ -377,7 +386,6 @@ class Composer {
 
   void Lead(int order, int row, Section section, int bar, int step, Chord chord) {
     if (section == Section::kIntro || section == Section::kBreakdown) return;  // used by the pad
-    if (section == Section::kOutro && bar >= 16) return;
     if (section == Section::kBuild) return;  // the drum roll alone
     if (section == Section::kLift || section == Section::kGroove) {
       // Square arpeggio chords in eighths over the pad.
@@ -409,7 +417,7 @@ class Composer {
 double DurationSeconds() {
   int rows = 0;
   for (int r : kOrderRows) rows += r;
-  return rows * kSpeed * 2.5 / kTempo;
+  return rows * kRowSeconds;
 }
 
 Module MakeSong() {
