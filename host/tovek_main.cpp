@@ -168,6 +168,19 @@ int TovekMain(int argc, char** argv) {
     std::fprintf(stderr, "tovek: text will show as blocks: %s\n", fontError.c_str());
   }
   ClockKind clock = o.clock.value_or(useWindow ? ClockKind::kReal : ClockKind::kVirtual);
+  // A program's own work takes no machine time, so on the virtual clock a scene
+  // that draws as fast as the card lets it would draw without end once the
+  // card's bandwidth is lifted: time would only pass by its bus calls.
+  if (o.turbo && clock == ClockKind::kVirtual) {
+    std::fprintf(stderr, "tovek: --turbo needs the real clock (a window, or --clock real)\n");
+    return kExitUsage;
+  }
+  if (o.turbo && o.startAt > 0) {
+    std::fprintf(stderr,
+                 "tovek: --turbo cannot go with --start-at, which plays ahead on the "
+                 "virtual clock\n");
+    return kExitUsage;
+  }
 
   FrontendChain frontends;
   std::unique_ptr<Window> window;

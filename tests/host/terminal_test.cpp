@@ -48,6 +48,12 @@ TEST(TovekRun, ExitStatuses) {
             70,
             "tovek: machine fault: host pointer into video memory at A000:0000"},
            {{"--dir", dist, "--cpu", "8088"}, 2, "tovek: --cpu must be"},
+           // Unmetered drawing on the virtual clock would never let time pass.
+           {{"--dir", dist, "--turbo"}, 2, "tovek: --turbo needs the real clock"},
+           {{"--dir", dist, "--turbo", "--clock", "real", "--start-at", "1"},
+            2,
+            "tovek: --turbo cannot go with --start-at, which plays ahead on the virtual clock\n"},
+           {{"--dir", dist, "--turbo", "--clock", "real", "--program", "PATTERN.EXE"}, 0, ""},
            {{"--dir", "/nonexistent/dist"}, 2, "tovek: /nonexistent/dist is not a folder"},
            // Every output is checked before the run, and fails alike.
            {{"--dir", dist, "--trace", "/nonexistent/t.json"},
