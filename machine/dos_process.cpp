@@ -171,12 +171,13 @@ uint16_t Dos::Exec(const std::string& name, uint16_t environmentSource, FarPtr t
   if (canonical.error) return RefuseExec(canonical.error);
   std::string program = canonical.text();
   const LoadableProgram* loadable = loader_.FindRegistered(program);
+  LoadableProgram* module = nullptr;  // a module loaded from drive C:
   if (!loadable) {
     HostPath host = ResolveHostPath(machine_.config().driveC, canonical.components);
     if (host.error) return RefuseExec(host.error);
     if (!host.isRegularFile) return RefuseExec(dos_error::kAccessDenied);
     std::string why;
-    loadable = loader_.LoadModule(host.path, &why);
+    loadable = module = loader_.LoadModule(host.path, &why);
     if (!loadable) {
       machine_.trace().Write(machine_.Now(), "exec_refused", {{"program", program}, {"why", why}});
       return RefuseExec(dos_error::kBadFormat, why);
@@ -258,14 +259,17 @@ uint16_t Dos::Exec(const std::string& name, uint16_t environmentSource, FarPtr t
   r.sp = header.stackBytes;
   r.flags = 0x0202;
   uint8_t exitCode = 0;
+  if (module) module->running = true;
   try {
     cpu.Run();
   } catch (const ProcessExit& exit) {
     exitCode = exit.code;
   } catch (...) {
+    if (module) module->running = false;
     EndProcess(0, false);
     throw;
   }
+  if (module) module->running = false;
   EndProcess(exitCode, true);
   return 0;
 }
