@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "host/audio_capture.h"
+#include "host/bus_watchdog.h"
 #include "host/console_font.h"
 #include "host/frontend_chain.h"
 #include "host/hand_over_audio_sink.h"
@@ -78,7 +79,7 @@ struct RunResult {
 RunResult RunMachine(Machine& machine, const HostOptions& o) {
   RunResult result;
   try {
-    result.status = machine.RunProgram(o.program, o.tail);
+    result.status = RunWatched(machine, [&] { return machine.RunProgram(o.program, o.tail); });
     result.programEnded = true;
   } catch (const MachineFault& fault) {
     machine.trace().Write(machine.Now(), "fault", {{"message", std::string(fault.what())}});
@@ -363,6 +364,12 @@ int TovekMain(int argc, char** argv) {
   }
   for (const std::string& e : errors) std::fprintf(stderr, "tovek: %s\n", e.c_str());
   if (!errors.empty() && status == 0) status = 1;
+  if (machine.held()) {
+    // Its thread is still in the program's code, and may hold host pointers
+    // into the machine's memory: the machine must not be taken apart.
+    std::fflush(nullptr);
+    _exit(status);
+  }
   return status;
 }
 

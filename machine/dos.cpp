@@ -149,7 +149,10 @@ OpenFile* Dos::FileOf(uint16_t handle, int* index) {
 // --- console ---
 
 void Dos::ConsoleOut(uint8_t character) {
-  if (consoleSink_) consoleSink_(character);
+  if (consoleSink_) {
+    Machine::HostWork host(machine_);
+    consoleSink_(character);
+  }
   machine_.vga().Teletype(character);
   if (processes_.empty()) return;
   Process& p = processes_.back();

@@ -54,6 +54,9 @@ class Dos {
   // read put it there from ("GUS.DRV"), else the program whose memory holds it
   // ("TOVEK.OVL"); empty outside every process's memory.
   std::string WhatLiesAt(uint32_t linear) const;
+  // The file name of the program that runs now ("TOVEK.OVL"); empty before
+  // the shell has started one.
+  std::string RunningProgram() const;
   // Why the latest EXEC failed, in words ("not a program module (cut short:
   // ...)"); empty after one that succeeded.
   const std::string& execRefusal() const { return execRefusal_; }

@@ -280,6 +280,12 @@ uint16_t Dos::RefuseExec(uint16_t error, const std::string& why) {
   return error;
 }
 
+std::string Dos::RunningProgram() const {
+  if (processes_.size() < 2) return {};
+  const std::string& program = processes_.back().program;
+  return program.substr(program.rfind('\\') + 1);
+}
+
 std::string Dos::WhatLiesAt(uint32_t linear) const {
   uint16_t mcb = 0, owner = 0;
   if (!memory_.BlockHolding(uint16_t(linear >> 4), &mcb, &owner) || owner == 0) return {};
