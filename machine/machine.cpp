@@ -46,8 +46,7 @@ int Machine::RunProgram(const std::string& name, const std::string& tail) {
 }
 
 std::string Machine::NameOfPlace(uint32_t linear) const {
-  std::string name = dos_ ? dos_->WhatLiesAt(linear) : std::string();
-  return name.empty() ? name : " in " + name;
+  return dos_ ? dos_->PlaceOf(linear) : std::string();
 }
 
 void Machine::Notice(const std::string& text) {

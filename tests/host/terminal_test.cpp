@@ -106,22 +106,38 @@ TEST(TovekRun, AMachineFaultIsReportedNotCrashedOn) {
 }
 
 TEST(TovekRun, ADamagedDriverImageEndsInAMachineFaultWithItsAddress) {
-  auto dir =
-      std::filesystem::temp_directory_path() / ("tovek-bad-driver-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  for (const char* name : {"TOVEK.EXE", "TOVEK.DAT", "TOVEK.MOD"}) {
-    std::filesystem::copy_file(std::filesystem::path(TOVEK_DIST_DIR) / name, dir / name);
+  const std::string driver = test::Slurp(std::string(TOVEK_DIST_DIR) + "/GUS.DRV");
+  struct Case {
+    const char* what;
+    std::string image;
+    std::string place;  // what the fault's line ends with
+  } cases[] = {
+      // The place is named by the file that was read there.
+      {"no entry table", "not a driver: these bytes are no entry table", " in GUS.DRV\n"},
+      // The driver, not the launcher that calls into its missing bytes.
+      {"empty", "", " in GUS.DRV, past the end of what was read from it (0 bytes)\n"},
+      {"cut short", driver.substr(0, 10),
+       " in GUS.DRV, past the end of what was read from it (10 bytes)\n"},
+  };
+  for (const Case& c : cases) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("tovek-bad-driver-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"TOVEK.EXE", "TOVEK.DAT", "TOVEK.MOD"}) {
+      std::filesystem::copy_file(std::filesystem::path(TOVEK_DIST_DIR) / name, dir / name);
+    }
+    std::ofstream(dir / "GUS.DRV", std::ios::binary) << c.image;
+    auto trace = (dir / "trace.jsonl").string();
+    auto run = RunTovek({"--headless", "--dir", dir.string(), "--trace", trace});
+    EXPECT_EQ(run.status, 70) << c.what;
+    EXPECT_NE(run.err.find("tovek: machine fault: invalid opcode at "), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(run.err.ends_with(c.place)) << c.what << ": " << run.err;
+    EXPECT_NE(test::Slurp(trace).find("\"type\":\"fault\",\"message\":\"invalid opcode at "),
+              std::string::npos)
+        << c.what;
+    std::filesystem::remove_all(dir);
   }
-  std::ofstream(dir / "GUS.DRV") << "not a driver: these bytes are no entry table";
-  auto trace = (dir / "trace.jsonl").string();
-  auto run = RunTovek({"--headless", "--dir", dir.string(), "--trace", trace});
-  EXPECT_EQ(run.status, 70);
-  EXPECT_NE(run.err.find("tovek: machine fault: invalid opcode at "), std::string::npos) << run.err;
-  // The place is named by the file that was read there.
-  EXPECT_NE(run.err.find(" in GUS.DRV\n"), std::string::npos) << run.err;
-  EXPECT_NE(test::Slurp(trace).find("\"type\":\"fault\",\"message\":\"invalid opcode at "),
-            std::string::npos);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(TovekRun, WithoutAPlayableModuleTheDemoPlaysThroughInSilenceAndSaysWhy) {
