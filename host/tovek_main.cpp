@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -50,6 +51,10 @@ std::string DefaultDistFolder() {
   return (exe.parent_path() / "dist").string();
 }
 
+const char* SoundVariable(SoundCardKind card) {
+  return card == SoundCardKind::kGus ? "ULTRASND" : "BLASTER";
+}
+
 MachineConfig ConfigFrom(const HostOptions& o, const std::string& dir, ClockKind clock) {
   MachineConfig config;
   config.driveC = dir;
@@ -62,8 +67,7 @@ MachineConfig ConfigFrom(const HostOptions& o, const std::string& dir, ClockKind
   config.sound = o.sound;
   config.turbo = o.turbo;
   config.keys = o.keys;
-  const char* variable = o.sound == SoundCardKind::kGus ? "ULTRASND" : "BLASTER";
-  if (auto entry = SoundEnvironment(o.sound, std::getenv(variable))) {
+  if (auto entry = SoundEnvironment(o.sound, std::getenv(SoundVariable(o.sound)))) {
     config.environment.push_back(*entry);
   }
   return config;
@@ -174,6 +178,17 @@ int TovekMain(int argc, char** argv) {
   // card's bandwidth is lifted: time would only pass by its bus calls.
   if (o.turbo && clock == ClockKind::kVirtual) {
     std::fprintf(stderr, "tovek: --turbo needs the real clock (a window, or --clock real)\n");
+    return kExitUsage;
+  }
+  // The shell's environment holds the sound card's variable: one too long for
+  // DOS is the user's to mend before the run.
+  if (auto entry = SoundEnvironment(o.sound, std::getenv(SoundVariable(o.sound)));
+      entry && !Dos::EnvironmentFits({*entry})) {
+    std::fprintf(stderr,
+                 "tovek: %s is too long for the DOS environment (%zu characters; it holds %u "
+                 "bytes at most)\n",
+                 SoundVariable(o.sound), entry->size() - std::strlen(SoundVariable(o.sound)) - 1,
+                 unsigned(Dos::kMaxEnvironmentBytes));
     return kExitUsage;
   }
   if (o.turbo && o.startAt > 0) {

@@ -30,6 +30,11 @@ class Dos {
   Dos(const Dos&) = delete;
   Dos& operator=(const Dos&) = delete;
 
+  // The most an environment block may hold, as on DOS: 32 KB.
+  static constexpr uint32_t kMaxEnvironmentBytes = 0x8000;
+  // Whether the shell's environment made of `entries` ("NAME=value") fits.
+  static bool EnvironmentFits(const std::vector<std::string>& entries);
+
   // Runs a program from drive C: as the shell would, with the command tail as
   // typed after its name (" a b"); returns its exit code, or minus the DOS
   // error code when it cannot be started (-2: no such program).

@@ -20,7 +20,6 @@ constexpr uint16_t kHandleTableOffset = 0x18;
 constexpr uint16_t kStubAreaBytes = 0x400;
 constexpr uint16_t kStubBytes = 4;
 constexpr uint16_t kShellStackBytes = 0x100;
-constexpr uint32_t kMaxEnvironmentBytes = 0x8000;
 constexpr char kShellName[] = "C:\\COMMAND.COM";
 
 uint16_t Paragraphs(uint32_t bytes) {
@@ -51,6 +50,12 @@ FarPtr Dos::PlaceProgramStub() {
   return at;
 }
 
+bool Dos::EnvironmentFits(const std::vector<std::string>& entries) {
+  size_t bytes = 0;
+  for (const std::string& entry : entries) bytes += entry.size() + 1;
+  return bytes < kMaxEnvironmentBytes;
+}
+
 DosMemory::Result Dos::CreateEnvironment(uint16_t source, const std::string& program) {
   std::vector<uint8_t> block;
   const Memory& mem = machine_.memory();
@@ -59,17 +64,17 @@ DosMemory::Result Dos::CreateEnvironment(uint16_t source, const std::string& pro
     while (mem.Byte(LinearAddress(source, uint16_t(at))) != 0) {
       while (mem.Byte(LinearAddress(source, uint16_t(at))) != 0) {
         block.push_back(mem.Byte(LinearAddress(source, uint16_t(at))));
-        if (++at >= kMaxEnvironmentBytes) return {dos_error::kBadEnvironment, 0, 0};
+        if (++at >= Dos::kMaxEnvironmentBytes) return {dos_error::kBadEnvironment, 0, 0};
       }
       block.push_back(0);
       ++at;
     }
   } else {
+    if (!EnvironmentFits(machine_.config().environment)) return {dos_error::kBadEnvironment, 0, 0};
     for (const std::string& entry : machine_.config().environment) {
       block.insert(block.end(), entry.begin(), entry.end());
       block.push_back(0);
     }
-    if (block.size() >= kMaxEnvironmentBytes) return {dos_error::kBadEnvironment, 0, 0};
   }
   // An empty environment still ends with two NULs before the count word.
   if (block.empty()) block.push_back(0);

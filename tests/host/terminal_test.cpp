@@ -91,6 +91,40 @@ TEST(TovekRun, ExitStatuses) {
   EXPECT_EQ(help.out.rfind("usage: tovek", 0), 0u);
 }
 
+TEST(TovekRun, ASoundVariableTooLongForTheDosEnvironmentIsRefusedBeforeTheRun) {
+  struct Case {
+    std::string variable;
+    size_t length;
+    std::vector<std::string> options;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"ULTRASND",
+       70000,
+       {},
+       2,
+       "tovek: ULTRASND is too long for the DOS environment (70000 characters; it holds 32768 "
+       "bytes at most)\n"},
+      {"BLASTER",
+       40000,
+       {"--sound", "sb"},
+       2,
+       "tovek: BLASTER is too long for the DOS environment (40000 characters; it holds 32768 bytes "
+       "at most)\n"},
+      // The other card's variable does not reach DOS.
+      {"BLASTER", 40000, {}, 0, ""},
+      {"ULTRASND", 32000, {}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless", "--no-screen", "--dir",
+                                     TestDist(),   "--program",   "PATTERN.EXE"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    auto run = RunTovek(args, {c.variable + "=" + std::string(c.length, '5')});
+    EXPECT_EQ(run.status, c.status) << c.variable << " " << c.length;
+    EXPECT_EQ(run.err, c.err) << c.variable << " " << c.length;
+  }
+}
+
 TEST(TovekRun, AMachineFaultIsReportedNotCrashedOn) {
   auto dir = std::filesystem::temp_directory_path() / ("tovek-fault-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
