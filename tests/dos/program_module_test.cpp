@@ -149,5 +149,30 @@ TEST(ProgramModuleExec, EachLoadOfARunningModuleHasStaticsOfItsOwn) {
   EXPECT_EQ(run.err, "");
 }
 
+// The launcher copied over the demo EXECs itself, level after level, until it
+// has no memory for one more: each level with its own handlers and vectors,
+// none of them jumping to itself for ever.
+TEST(ProgramModuleExec, TheLauncherStartedAsItsOwnDemoEndsLikeAnyRun) {
+  ScratchFolder folder;
+  for (const auto& entry : std::filesystem::directory_iterator(TOVEK_DIST_DIR))
+    std::filesystem::copy_file(entry.path(),
+                               std::filesystem::path(folder.path()) / entry.path().filename());
+  std::filesystem::copy_file(kLauncher, folder.path() + "/TOVEK.OVL",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string trace = folder.path() + "/trace.jsonl";
+  auto run =
+      test::RunTovek({"--headless", "--dir", folder.path(), "--trace", trace}, {}, "", 0, 60);
+  EXPECT_FALSE(run.killedAtBound);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("machine fault"), std::string::npos) << run.err;
+  const std::string events = test::Slurp(trace);
+  size_t nested = 0;
+  for (size_t at = 0; (at = events.find("\"type\":\"exec\",\"program\":\"C:\\\\TOVEK.OVL\"", at)) !=
+                      std::string::npos;
+       ++at)
+    ++nested;
+  EXPECT_GT(nested, 2u);
+}
+
 }  // namespace
 }  // namespace tovek::dos_test
