@@ -56,11 +56,16 @@ int RunWatched(Machine& machine, const std::function<int()>& run,
   const auto tick = std::min(timeout / 4, std::chrono::milliseconds(250));
   uint64_t seen = machine.busCycles();
   auto since = std::chrono::steady_clock::now();
+  auto lastLook = since;
   std::unique_lock<std::mutex> wait(outcome->lock);
   while (!outcome->ended.wait_for(wait, tick, [&] { return outcome->done; })) {
     const auto now = std::chrono::steady_clock::now();
     const uint64_t cycles = machine.busCycles();
-    if (cycles != seen || machine.servingHost()) {
+    // Woken far later than asked: the whole process was stopped (Ctrl+Z, a
+    // debugger), the program with it.
+    const bool processStopped = now - lastLook > 4 * tick;
+    lastLook = now;
+    if (cycles != seen || machine.servingHost() || processStopped) {
       seen = cycles;
       since = now;
       continue;
