@@ -59,8 +59,8 @@ const Module& BuiltModule(int which) {
   static Module modules[2];
   Module& m = modules[which];
   if (m.bytes.empty()) {
-    m.bytes = tovek::test::ReadModule(which ? TOVEK_DIST_DIR "/TOVEK.OVL"
-                                            : TOVEK_DIST_DIR "/TOVEK.EXE");
+    m.bytes =
+        tovek::test::ReadModule(which ? TOVEK_DIST_DIR "/TOVEK.OVL" : TOVEK_DIST_DIR "/TOVEK.EXE");
     if (m.bytes.empty()) tovek::fuzz::Broken("the build's modules are missing");
     m.regions = tovek::test::ModuleRegions(m.bytes);
   }
