@@ -31,6 +31,9 @@ std::string WithoutPath(std::string error, const std::string& hostPath) {
 // In the child: load, look up, answer through `answer`, end without running
 // any of the host's exit work (its buffers, its exit handlers).
 [[noreturn]] void LoadInChild(const std::string& hostPath, int answer) {
+  // A crash ends the child by its signal, whatever the host (or a sanitizer
+  // in it) has installed to catch one.
+  for (int crash : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) signal(crash, SIG_DFL);
   // What a crashing loader or module prints is not for the user's terminal.
   int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (quiet >= 0) {
