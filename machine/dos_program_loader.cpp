@@ -1,14 +1,10 @@
 #include "machine/dos_program_loader.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
+#include "machine/program_module_copy.h"
 #include "machine/program_module_file.h"
 #include "machine/program_module_probe.h"
 #include "machine/program_module_seal.h"
@@ -20,50 +16,6 @@ namespace {
 bool Refuse(std::string* why, const std::string& reason) {
   if (why) *why = reason;
   return false;
-}
-
-// The system loader knows a file by its device and inode, so the same file
-// loads once however often it is opened. A copy in an anonymous memory file is
-// a file of its own, under the name /proc/self/fd/N. The descriptor is never
-// closed: the copy stays loaded, and the loader also knows it by that name,
-// which must not come back for another copy.
-bool CopyToMemoryFile(const std::string& hostPath, std::string* copyPath, std::string* why) {
-  int from = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (from < 0) return Refuse(why, "cannot be opened");
-  std::string name = hostPath.substr(hostPath.rfind('/') + 1);
-  int to = memfd_create(name.c_str(), MFD_CLOEXEC);
-  if (to < 0) {
-    int error = errno;
-    close(from);
-    return Refuse(why, std::string("a second copy cannot be made: ") + std::strerror(error));
-  }
-  char buffer[65536];
-  bool copied = true;
-  for (;;) {
-    ssize_t got = read(from, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      copied = got == 0;
-      break;
-    }
-    for (ssize_t put = 0; put < got;) {
-      ssize_t n = write(to, buffer + put, size_t(got - put));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        copied = false;
-        break;
-      }
-      put += n;
-    }
-    if (!copied) break;
-  }
-  close(from);
-  if (!copied) {
-    close(to);
-    return Refuse(why, "a second copy cannot be made");
-  }
-  *copyPath = "/proc/self/fd/" + std::to_string(to);
-  return true;
 }
 
 bool Load(const std::string& path, LoadableProgram* program, std::string* why) {
@@ -101,7 +53,7 @@ LoadableProgram* ProgramLoader::LoadModule(const std::string& hostPath, std::str
   auto idle = std::find_if(loads.begin(), loads.end(), [](const auto& p) { return !p.running; });
   if (idle != loads.end()) return &*idle;
   std::string path = hostPath;
-  if (!loads.empty() && !CopyToMemoryFile(hostPath, &path, why)) return nullptr;
+  if (!loads.empty() && !CopyProgramModule(hostPath, &path, why)) return nullptr;
   LoadableProgram program;
   if (!Load(path, &program, why)) return nullptr;
   return &loads.emplace_back(std::move(program));
