@@ -7,11 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <thread>
 
 #include "host/audio_capture.h"
+#include "host/bus_watchdog.h"
 #include "host/console_font.h"
 #include "host/frontend_chain.h"
 #include "host/hand_over_audio_sink.h"
@@ -49,6 +51,10 @@ std::string DefaultDistFolder() {
   return (exe.parent_path() / "dist").string();
 }
 
+const char* SoundVariable(SoundCardKind card) {
+  return card == SoundCardKind::kGus ? "ULTRASND" : "BLASTER";
+}
+
 MachineConfig ConfigFrom(const HostOptions& o, const std::string& dir, ClockKind clock) {
   MachineConfig config;
   config.driveC = dir;
@@ -61,8 +67,7 @@ MachineConfig ConfigFrom(const HostOptions& o, const std::string& dir, ClockKind
   config.sound = o.sound;
   config.turbo = o.turbo;
   config.keys = o.keys;
-  const char* variable = o.sound == SoundCardKind::kGus ? "ULTRASND" : "BLASTER";
-  if (auto entry = SoundEnvironment(o.sound, std::getenv(variable))) {
+  if (auto entry = SoundEnvironment(o.sound, std::getenv(SoundVariable(o.sound)))) {
     config.environment.push_back(*entry);
   }
   return config;
@@ -78,7 +83,7 @@ struct RunResult {
 RunResult RunMachine(Machine& machine, const HostOptions& o) {
   RunResult result;
   try {
-    result.status = machine.RunProgram(o.program, o.tail);
+    result.status = RunWatched(machine, [&] { return machine.RunProgram(o.program, o.tail); });
     result.programEnded = true;
   } catch (const MachineFault& fault) {
     machine.trace().Write(machine.Now(), "fault", {{"message", std::string(fault.what())}});
@@ -168,6 +173,30 @@ int TovekMain(int argc, char** argv) {
     std::fprintf(stderr, "tovek: text will show as blocks: %s\n", fontError.c_str());
   }
   ClockKind clock = o.clock.value_or(useWindow ? ClockKind::kReal : ClockKind::kVirtual);
+  // A program's own work takes no machine time, so on the virtual clock a scene
+  // that draws as fast as the card lets it would draw without end once the
+  // card's bandwidth is lifted: time would only pass by its bus calls.
+  if (o.turbo && clock == ClockKind::kVirtual) {
+    std::fprintf(stderr, "tovek: --turbo needs the real clock (a window, or --clock real)\n");
+    return kExitUsage;
+  }
+  // The shell's environment holds the sound card's variable: one too long for
+  // DOS is the user's to mend before the run.
+  if (auto entry = SoundEnvironment(o.sound, std::getenv(SoundVariable(o.sound)));
+      entry && !Dos::EnvironmentFits({*entry})) {
+    std::fprintf(stderr,
+                 "tovek: %s is too long for the DOS environment (%zu characters; it holds %u "
+                 "bytes at most)\n",
+                 SoundVariable(o.sound), entry->size() - std::strlen(SoundVariable(o.sound)) - 1,
+                 unsigned(Dos::kMaxEnvironmentBytes));
+    return kExitUsage;
+  }
+  if (o.turbo && o.startAt > 0) {
+    std::fprintf(stderr,
+                 "tovek: --turbo cannot go with --start-at, which plays ahead on the "
+                 "virtual clock\n");
+    return kExitUsage;
+  }
 
   FrontendChain frontends;
   std::unique_ptr<Window> window;
@@ -350,6 +379,12 @@ int TovekMain(int argc, char** argv) {
   }
   for (const std::string& e : errors) std::fprintf(stderr, "tovek: %s\n", e.c_str());
   if (!errors.empty() && status == 0) status = 1;
+  if (machine.held()) {
+    // Its thread is still in the program's code, and may hold host pointers
+    // into the machine's memory: the machine must not be taken apart.
+    std::fflush(nullptr);
+    _exit(status);
+  }
   return status;
 }
 

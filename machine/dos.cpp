@@ -149,7 +149,10 @@ OpenFile* Dos::FileOf(uint16_t handle, int* index) {
 // --- console ---
 
 void Dos::ConsoleOut(uint8_t character) {
-  if (consoleSink_) consoleSink_(character);
+  if (consoleSink_) {
+    Machine::HostWork host(machine_);
+    consoleSink_(character);
+  }
   machine_.vga().Teletype(character);
   if (processes_.empty()) return;
   Process& p = processes_.back();
@@ -269,7 +272,11 @@ void Dos::OpenCall() {
     file.kind = FileKind::kNull;
   } else {
     HostPath host = ResolveHostPath(machine_.config().driveC, canonical.components);
-    if (host.error) return fail(host.error);
+    if (host.error) {
+      // DOS says only that there is no such file; the user hears why.
+      if (!host.why.empty()) machine_.Notice(file.name + " cannot be opened: " + host.why);
+      return fail(host.error);
+    }
     if (!host.isRegularFile) return fail(dos_error::kAccessDenied);
     int flags = (access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC;
     uint16_t error = 0;
@@ -313,7 +320,7 @@ void Dos::ReadCall() {
     int64_t n = files_.Read(*file, buffer.data(), r.cx);
     if (n < 0) return Fail(dos_error::kAccessDenied);
     buffer.resize(size_t(n));
-    NoteRead(LinearAddress(r.ds, r.dx), uint32_t(n), file->name);
+    NoteRead(LinearAddress(r.ds, r.dx), r.cx, uint32_t(n), file->name);
   }
   CopyToMachine(r.ds, r.dx, buffer.data(), buffer.size());
   r.ax = uint16_t(buffer.size());

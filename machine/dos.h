@@ -30,6 +30,11 @@ class Dos {
   Dos(const Dos&) = delete;
   Dos& operator=(const Dos&) = delete;
 
+  // The most an environment block may hold, as on DOS: 32 KB.
+  static constexpr uint32_t kMaxEnvironmentBytes = 0x8000;
+  // Whether the shell's environment made of `entries` ("NAME=value") fits.
+  static bool EnvironmentFits(const std::vector<std::string>& entries);
+
   // Runs a program from drive C: as the shell would, with the command tail as
   // typed after its name (" a b"); returns its exit code, or minus the DOS
   // error code when it cannot be started (-2: no such program).
@@ -54,6 +59,14 @@ class Dos {
   // read put it there from ("GUS.DRV"), else the program whose memory holds it
   // ("TOVEK.OVL"); empty outside every process's memory.
   std::string WhatLiesAt(uint32_t linear) const;
+  // The same as a fault puts it after its address: " in GUS.DRV", or " in
+  // GUS.DRV, past the end of what was read from it (10 bytes)" for a byte of
+  // a read's buffer that a short file left as it was; empty when DOS knows
+  // nothing.
+  std::string PlaceOf(uint32_t linear) const;
+  // The file name of the program that runs now ("TOVEK.OVL"); empty before
+  // the shell has started one.
+  std::string RunningProgram() const;
   // Why the latest EXEC failed, in words ("not a program module (cut short:
   // ...)"); empty after one that succeeded.
   const std::string& execRefusal() const { return execRefusal_; }
@@ -118,7 +131,15 @@ class Dos {
   void InheritHandles(uint16_t parent, uint16_t child);
   void EndProcess(uint8_t code, bool report);
   uint16_t RefuseExec(uint16_t error, const std::string& why = {});
-  void NoteRead(uint32_t start, uint32_t bytes, const std::string& file);
+  // A read of `asked` bytes to `start` that placed `bytes` of `file` there.
+  void NoteRead(uint32_t start, uint32_t asked, uint32_t bytes, const std::string& file);
+  struct ReadRecord {
+    uint32_t end;        // past the bytes placed
+    uint32_t bufferEnd;  // past the bytes asked for
+    uint32_t asked;
+    std::string file;
+  };
+  const ReadRecord* ReadHolding(uint32_t linear, uint16_t mcb) const;
   FarPtr PlaceProgramStub();
 
   Machine& machine_;
@@ -134,7 +155,7 @@ class Dos {
   std::string execRefusal_;
   uint64_t dosOpens_ = 0;  // opens that reached DOS itself
   // Where reads put the bytes of which file: start -> (end, canonical name).
-  std::map<uint32_t, std::pair<uint32_t, std::string>> reads_;
+  std::map<uint32_t, ReadRecord> reads_;
 };
 
 }  // namespace tovek

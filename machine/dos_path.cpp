@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "machine/dos_memory.h"
@@ -42,9 +44,13 @@ std::string RealPath(const std::string& path) {
 
 // The entry of `directory` whose upper-cased name is `component`; the first in
 // byte order when several differ only in case.
-std::string MatchEntry(const std::string& directory, const std::string& component) {
+std::string MatchEntry(const std::string& directory, const std::string& component,
+                       std::string* why) {
   std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
-  if (!dir) return {};
+  if (!dir) {
+    *why = std::string("its folder cannot be read: ") + std::strerror(errno);
+    return {};
+  }
   std::string best;
   while (dirent* entry = readdir(dir.get())) {
     std::string name = entry->d_name;
@@ -138,7 +144,7 @@ HostPath ResolveHostPath(const std::string& root, const DosDirectory& components
       result.error = dos_error::kPathNotFound;
       return result;
     }
-    std::string entry = MatchEntry(path, components[i]);
+    std::string entry = MatchEntry(path, components[i], &result.why);
     if (entry.empty()) {
       result.error = last ? dos_error::kFileNotFound : dos_error::kPathNotFound;
       return result;
@@ -149,6 +155,7 @@ HostPath ResolveHostPath(const std::string& root, const DosDirectory& components
   bool inside = real == rootReal || real.compare(0, rootReal.size() + 1, rootReal + "/") == 0;
   if (real.empty() || !inside) {
     result.error = dos_error::kFileNotFound;
+    if (!real.empty()) result.why = "it leads outside drive C:";
     return result;
   }
   result.path = real;

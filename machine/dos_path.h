@@ -32,11 +32,16 @@ struct HostPath {
   std::string path;    // absolute host path inside the folder
   bool isDirectory = false;
   bool isRegularFile = false;  // neither a directory nor a pipe, socket or device
+  // What the host knows and DOS does not say, for the user: "it leads outside
+  // drive C:", "its folder cannot be read: Permission denied"; empty when the
+  // name is simply not there.
+  std::string why;
 };
 
 // Finds the host file for a canonical name below `root`, matching each
 // component case-insensitively. Nothing outside the folder is reachable: a
-// symbolic link that leads out of it counts as missing.
+// symbolic link that leads out of it counts as missing, as does an entry of a
+// folder that cannot be read.
 HostPath ResolveHostPath(const std::string& root, const DosDirectory& components);
 
 }  // namespace tovek

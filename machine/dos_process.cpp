@@ -1,5 +1,7 @@
 // Processes: the shell, EXEC of program modules, termination, and the calls on
 // conventional memory that processes own blocks of.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,11 +20,15 @@ constexpr uint16_t kHandleTableOffset = 0x18;
 constexpr uint16_t kStubAreaBytes = 0x400;
 constexpr uint16_t kStubBytes = 4;
 constexpr uint16_t kShellStackBytes = 0x100;
-constexpr uint32_t kMaxEnvironmentBytes = 0x8000;
 constexpr char kShellName[] = "C:\\COMMAND.COM";
 
 uint16_t Paragraphs(uint32_t bytes) {
   return uint16_t((bytes + 15) / 16);
+}
+
+// "C:\DIR\TOVEK.EXE" -> "TOVEK.EXE", as faults and traces name programs and files.
+std::string BaseName(const std::string& name) {
+  return name.substr(name.rfind('\\') + 1);
 }
 
 // "C:\DIR\TOVEK.EXE" -> "TOVEK", as memory blocks are named.
@@ -44,6 +50,12 @@ FarPtr Dos::PlaceProgramStub() {
   return at;
 }
 
+bool Dos::EnvironmentFits(const std::vector<std::string>& entries) {
+  size_t bytes = 0;
+  for (const std::string& entry : entries) bytes += entry.size() + 1;
+  return bytes < kMaxEnvironmentBytes;
+}
+
 DosMemory::Result Dos::CreateEnvironment(uint16_t source, const std::string& program) {
   std::vector<uint8_t> block;
   const Memory& mem = machine_.memory();
@@ -52,17 +64,17 @@ DosMemory::Result Dos::CreateEnvironment(uint16_t source, const std::string& pro
     while (mem.Byte(LinearAddress(source, uint16_t(at))) != 0) {
       while (mem.Byte(LinearAddress(source, uint16_t(at))) != 0) {
         block.push_back(mem.Byte(LinearAddress(source, uint16_t(at))));
-        if (++at >= kMaxEnvironmentBytes) return {dos_error::kBadEnvironment, 0, 0};
+        if (++at >= Dos::kMaxEnvironmentBytes) return {dos_error::kBadEnvironment, 0, 0};
       }
       block.push_back(0);
       ++at;
     }
   } else {
+    if (!EnvironmentFits(machine_.config().environment)) return {dos_error::kBadEnvironment, 0, 0};
     for (const std::string& entry : machine_.config().environment) {
       block.insert(block.end(), entry.begin(), entry.end());
       block.push_back(0);
     }
-    if (block.size() >= kMaxEnvironmentBytes) return {dos_error::kBadEnvironment, 0, 0};
   }
   // An empty environment still ends with two NULs before the count word.
   if (block.empty()) block.push_back(0);
@@ -171,12 +183,15 @@ uint16_t Dos::Exec(const std::string& name, uint16_t environmentSource, FarPtr t
   if (canonical.error) return RefuseExec(canonical.error);
   std::string program = canonical.text();
   const LoadableProgram* loadable = loader_.FindRegistered(program);
+  LoadableProgram* module = nullptr;  // a module loaded from drive C:
   if (!loadable) {
     HostPath host = ResolveHostPath(machine_.config().driveC, canonical.components);
-    if (host.error) return RefuseExec(host.error);
+    if (host.error) return RefuseExec(host.error, host.why);
     if (!host.isRegularFile) return RefuseExec(dos_error::kAccessDenied);
+    if (access(host.path.c_str(), R_OK) != 0)
+      return RefuseExec(dos_error::kAccessDenied, "permission denied");
     std::string why;
-    loadable = loader_.LoadModule(host.path, &why);
+    loadable = module = loader_.LoadModule(host.path, &why);
     if (!loadable) {
       machine_.trace().Write(machine_.Now(), "exec_refused", {{"program", program}, {"why", why}});
       return RefuseExec(dos_error::kBadFormat, why);
@@ -258,14 +273,17 @@ uint16_t Dos::Exec(const std::string& name, uint16_t environmentSource, FarPtr t
   r.sp = header.stackBytes;
   r.flags = 0x0202;
   uint8_t exitCode = 0;
+  if (module) module->running = true;
   try {
     cpu.Run();
   } catch (const ProcessExit& exit) {
     exitCode = exit.code;
   } catch (...) {
+    if (module) module->running = false;
     EndProcess(0, false);
     throw;
   }
+  if (module) module->running = false;
   EndProcess(exitCode, true);
   return 0;
 }
@@ -276,30 +294,56 @@ uint16_t Dos::RefuseExec(uint16_t error, const std::string& why) {
   return error;
 }
 
+std::string Dos::RunningProgram() const {
+  if (processes_.size() < 2) return {};
+  const std::string& program = processes_.back().program;
+  return program.substr(program.rfind('\\') + 1);
+}
+
+const Dos::ReadRecord* Dos::ReadHolding(uint32_t linear, uint16_t mcb) const {
+  auto read = reads_.upper_bound(linear);
+  if (read == reads_.begin()) return nullptr;
+  --read;
+  // A read into the same block whose buffer holds the byte.
+  if (linear < read->second.bufferEnd && read->first >= LinearAddress(uint16_t(mcb + 1), 0))
+    return &read->second;
+  return nullptr;
+}
+
 std::string Dos::WhatLiesAt(uint32_t linear) const {
   uint16_t mcb = 0, owner = 0;
   if (!memory_.BlockHolding(uint16_t(linear >> 4), &mcb, &owner) || owner == 0) return {};
-  auto baseName = [](const std::string& name) { return name.substr(name.rfind('\\') + 1); };
-  auto read = reads_.upper_bound(linear);
-  if (read != reads_.begin()) {
-    --read;
-    // A read into the same block that still covers the byte.
-    if (linear < read->second.first && read->first >= LinearAddress(uint16_t(mcb + 1), 0))
-      return baseName(read->second.second);
-  }
+  const ReadRecord* read = ReadHolding(linear, mcb);
+  if (read && linear < read->end) return BaseName(read->file);
   for (const Process& p : processes_) {
-    if (p.psp == owner) return baseName(p.program);
+    if (p.psp == owner) return BaseName(p.program);
   }
   return {};
 }
 
-void Dos::NoteRead(uint32_t start, uint32_t bytes, const std::string& file) {
-  if (bytes == 0) return;
-  const uint32_t end = start + bytes;
+std::string Dos::PlaceOf(uint32_t linear) const {
+  uint16_t mcb = 0, owner = 0;
+  if (memory_.BlockHolding(uint16_t(linear >> 4), &mcb, &owner) && owner != 0) {
+    // A file shorter than the buffer it was read into: what lies past its
+    // bytes is the file's fault, not the reader's.
+    const ReadRecord* read = ReadHolding(linear, mcb);
+    if (read && linear >= read->end) {
+      const uint32_t bytes = read->end - (read->bufferEnd - read->asked);
+      return " in " + BaseName(read->file) + ", past the end of what was read from it (" +
+             std::to_string(bytes) + (bytes == 1 ? " byte)" : " bytes)");
+    }
+  }
+  std::string name = WhatLiesAt(linear);
+  return name.empty() ? name : " in " + name;
+}
+
+void Dos::NoteRead(uint32_t start, uint32_t asked, uint32_t bytes, const std::string& file) {
+  if (asked == 0) return;
+  const uint32_t bufferEnd = start + asked;
   auto it = reads_.lower_bound(start);
-  if (it != reads_.begin() && std::prev(it)->second.first > start) --it;
-  while (it != reads_.end() && it->first < end) it = reads_.erase(it);
-  reads_[start] = {end, file};
+  if (it != reads_.begin() && std::prev(it)->second.bufferEnd > start) --it;
+  while (it != reads_.end() && it->first < bufferEnd) it = reads_.erase(it);
+  reads_[start] = {start + bytes, bufferEnd, asked, file};
 }
 
 void Dos::EndProcess(uint8_t code, bool report) {

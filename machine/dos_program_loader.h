@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <string>
 
@@ -14,6 +15,9 @@ namespace tovek {
 struct LoadableProgram {
   std::function<void(Bus&)> entry;
   ProgramHeader header{};
+  // A loaded module runs as one process at a time: its statics are that
+  // process's data segment.
+  bool running = false;
 };
 
 class ProgramLoader {
@@ -27,13 +31,16 @@ class ProgramLoader {
 
   void Register(const std::string& canonicalName, LoadableProgram program);
   const LoadableProgram* FindRegistered(const std::string& canonicalName) const;
-  // Loads the module at an absolute host path; nullptr when the file is not a
-  // program module (not a shared object, or without the two entry symbols).
-  const LoadableProgram* LoadModule(const std::string& hostPath, std::string* why);
+  // A load of the module at an absolute host path that no process is running;
+  // nullptr when the file is not a program module (not a shared object, damaged,
+  // or without the two entry symbols). While one load of a file runs, an EXEC
+  // of the same file gets a private copy with statics of its own, as DOS gives
+  // each load its own data segment.
+  LoadableProgram* LoadModule(const std::string& hostPath, std::string* why);
 
  private:
   std::map<std::string, LoadableProgram> registered_;
-  std::map<std::string, LoadableProgram> modules_;
+  std::map<std::string, std::list<LoadableProgram>> modules_;
 };
 
 }  // namespace tovek

@@ -1,6 +1,8 @@
 #include "machine/machine.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "machine/audio_sink.h"
 #include "machine/bios_timer.h"
@@ -44,8 +46,7 @@ int Machine::RunProgram(const std::string& name, const std::string& tail) {
 }
 
 std::string Machine::NameOfPlace(uint32_t linear) const {
-  std::string name = dos_ ? dos_->WhatLiesAt(linear) : std::string();
-  return name.empty() ? name : " in " + name;
+  return dos_ ? dos_->PlaceOf(linear) : std::string();
 }
 
 void Machine::Notice(const std::string& text) {
@@ -54,6 +55,7 @@ void Machine::Notice(const std::string& text) {
 }
 
 void Machine::ServiceDevices(Nanos now) {
+  HostWork host(*this);
   servicing_ = true;
   Nanos next = kNever;
   for (Device* d : devices_) d->AdvanceTo(now);
@@ -64,10 +66,16 @@ void Machine::ServiceDevices(Nanos now) {
 }
 
 void Machine::BusCall() {
+  busCycles_.store(busCycles_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  if (held_.load(std::memory_order_relaxed)) WaitWhileHeld();
   clock_.Charge(kBusCallCost);
   Nanos now = clock_.Now();
   if (now >= nextEvent_ && !servicing_) ServiceDevices(now);
   TakeInterrupts();
+}
+
+void Machine::WaitWhileHeld() {
+  while (held_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void Machine::TakeInterrupts() {

@@ -2,6 +2,7 @@
 // programs. Everything a program does reaches it through the CPU's bus calls.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -71,6 +72,32 @@ class Machine {
   // PowerOff.
   int RunProgram(const std::string& name, const std::string& tail);
 
+  // --- for a watchdog on another thread ---
+
+  // Bus calls made so far. A program that makes none for long is stuck in its
+  // own code; one whose machine serves the host meanwhile (a frontend that
+  // waits on the display or an encoder, CON output into a full pipe) is not.
+  uint64_t busCycles() const { return busCycles_.load(std::memory_order_relaxed); }
+  bool servingHost() const { return hostWork_.load(std::memory_order_relaxed) > 0; }
+  // Holds the machine's thread at the next bus call it begins; Resume lets it
+  // go on.
+  void Hold() { held_.store(true); }
+  void Resume() { held_.store(false); }
+  // Held for good: its thread was given up inside a program's code.
+  bool held() const { return held_.load(); }
+
+  // Work for the host, which may wait on it, as opposed to the program's.
+  class HostWork {
+   public:
+    explicit HostWork(Machine& m) : m_(m) { m_.AddHostWork(1); }
+    ~HostWork() { m_.AddHostWork(-1); }
+    HostWork(const HostWork&) = delete;
+    HostWork& operator=(const HostWork&) = delete;
+
+   private:
+    Machine& m_;
+  };
+
   // --- for the CPU and the devices ---
 
   // " in GUS.DRV", " in TOVEK.OVL": what a fault at `linear` happened in, as
@@ -104,6 +131,11 @@ class Machine {
  private:
   void ServiceDevices(Nanos now);
   void TakeInterrupts();
+  void WaitWhileHeld();
+  // Only the machine's own thread writes these; the watchdog reads them.
+  void AddHostWork(int step) {
+    hostWork_.store(hostWork_.load(std::memory_order_relaxed) + step, std::memory_order_relaxed);
+  }
 
   MachineConfig config_;
   Frontend* frontend_;
@@ -118,6 +150,9 @@ class Machine {
   Nanos quietSince_ = -1;  // the first poll of the run of unchanged ones; -1: none
   bool servicing_ = false;
   NoticeObserver noticeObserver_;
+  std::atomic<uint64_t> busCycles_{0};
+  std::atomic<int> hostWork_{0};
+  std::atomic<bool> held_{false};
 
   std::unique_ptr<AudioSink> ownAudio_;
   AudioSink* audio_;

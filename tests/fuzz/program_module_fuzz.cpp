@@ -1,20 +1,32 @@
-// The program-module loader behind DOS's EXEC, handed damaged copies of the
-// launcher's module: the input's first four bytes give where the file is cut,
-// the rest overwrites its headers (the ELF header, program and section
-// headers lie in the first pages). A program EXECs the result: it runs, or
-// EXEC fails with a DOS error, and the machine goes on.
+// The program-module loader behind DOS's EXEC, handed copies of a build's
+// module with bytes changed in any of its parts: the ELF header, the program
+// headers, the dynamic section, the dynamic symbols, their names and hash
+// table, the code.
 //
-// Only the headers and the length are damaged: a module is native code, and
-// what damaged code does when it runs is not the loader's to judge.
+// The input's first byte picks the module (bit 0: the launcher or the demo)
+// and whether the copy is sealed again after the change (bit 1). Then come
+// changes of four bytes each: the part, a 16-bit offset into it (taken modulo
+// its size) and a value to XOR there.
+//
+// Unsealed, a changed module must be refused by EXEC with error 11, and the
+// machine goes on. Sealed again, it stands for damage that the seal does not
+// see, and the child process that loads it first must come back with a
+// verdict (and a reason for a refusal) whatever the loader does in it. The
+// host never loads such a copy: what damaged code does when it runs is not
+// the loader's to judge.
 #include <fstream>
 #include <iterator>
 
 #include "doslib/interrupts.h"
+#include "machine/program_module_probe.h"
+#include "machine/program_module_seal.h"
+#include "tests/dos/module_regions.h"
 #include "tests/fuzz/fuzz_pc.h"
 
 namespace {
 
-std::string module;
+constexpr size_t kChangeBytes = 4;
+
 int execResult = 0;
 
 int RunModule() {
@@ -38,28 +50,53 @@ int RunModule() {
   return 0;
 }
 
+struct Module {
+  std::string bytes;
+  std::vector<tovek::test::ModuleRegion> regions;
+};
+
+const Module& BuiltModule(int which) {
+  static Module modules[2];
+  Module& m = modules[which];
+  if (m.bytes.empty()) {
+    m.bytes =
+        tovek::test::ReadModule(which ? TOVEK_DIST_DIR "/TOVEK.OVL" : TOVEK_DIST_DIR "/TOVEK.EXE");
+    if (m.bytes.empty()) tovek::fuzz::Broken("the build's modules are missing");
+    m.regions = tovek::test::ModuleRegions(m.bytes);
+  }
+  return m;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static tovek::fuzz::FuzzFolder folder;
-  if (module.empty()) {
-    std::ifstream in(TOVEK_DIST_DIR "/TOVEK.EXE", std::ios::binary);
-    module.assign(std::istreambuf_iterator<char>(in), {});
-    if (module.empty()) tovek::fuzz::Broken("TOVEK.EXE of the build is missing");
+  if (size < 1) return 0;
+  const Module& module = BuiltModule(data[0] & 1);
+  const bool resealed = data[0] & 2;
+  std::string file = module.bytes;
+  for (size_t i = 1; i + kChangeBytes <= size; i += kChangeBytes) {
+    const tovek::test::ModuleRegion& region = module.regions[data[i] % module.regions.size()];
+    if (region.size == 0) continue;
+    const size_t offset = size_t(data[i + 1] | data[i + 2] << 8) % region.size;
+    file[region.offset + offset] = char(uint8_t(file[region.offset + offset]) ^ data[i + 3]);
   }
-  if (size < 4) return 0;
-  std::string file = module;
-  const uint32_t cut = uint32_t(data[0] | data[1] << 8 | data[2] << 16 | uint32_t(data[3]) << 24);
-  if (cut < file.size()) file.resize(cut);
-  for (size_t i = 4; i < size && i - 4 < file.size(); ++i) file[i - 4] = char(data[i]);
+  // An unchanged module would be loaded and run: nothing to learn of it here.
+  if (file == module.bytes) return 0;
   folder.Clear();
-  folder.Write("MODULE.EXE", file);
-  tovek::fuzz::PieceRun run(tovek::fuzz::ConfigOn(folder));
-  execResult = 0;
-  const int code = run.Run(&RunModule);
-  if (code != 0) tovek::fuzz::Broken("the parent ended with " + std::to_string(code));
-  if (execResult != 0 && execResult != 2 && execResult != 5 && execResult != 8 && execResult != 11)
-    tovek::fuzz::Broken("EXEC error " + std::to_string(execResult));
+  if (resealed) {
+    folder.Write("MODULE.EXE", tovek::SealProgramModule(file));
+    std::string why;
+    if (!tovek::ProbeProgramModule(folder.drive() + "/MODULE.EXE", &why) && why.empty())
+      tovek::fuzz::Broken("refused without a reason");
+  } else {
+    folder.Write("MODULE.EXE", file);
+    tovek::fuzz::PieceRun run(tovek::fuzz::ConfigOn(folder));
+    execResult = 0;
+    const int code = run.Run(&RunModule);
+    if (code != 0) tovek::fuzz::Broken("the parent ended with " + std::to_string(code));
+    if (execResult != 11) tovek::fuzz::Broken("EXEC error " + std::to_string(execResult));
+  }
   folder.CheckSurroundings();
   return 0;
 }

@@ -48,6 +48,12 @@ TEST(TovekRun, ExitStatuses) {
             70,
             "tovek: machine fault: host pointer into video memory at A000:0000"},
            {{"--dir", dist, "--cpu", "8088"}, 2, "tovek: --cpu must be"},
+           // Unmetered drawing on the virtual clock would never let time pass.
+           {{"--dir", dist, "--turbo"}, 2, "tovek: --turbo needs the real clock"},
+           {{"--dir", dist, "--turbo", "--clock", "real", "--start-at", "1"},
+            2,
+            "tovek: --turbo cannot go with --start-at, which plays ahead on the virtual clock\n"},
+           {{"--dir", dist, "--turbo", "--clock", "real", "--program", "PATTERN.EXE"}, 0, ""},
            {{"--dir", "/nonexistent/dist"}, 2, "tovek: /nonexistent/dist is not a folder"},
            // Every output is checked before the run, and fails alike.
            {{"--dir", dist, "--trace", "/nonexistent/t.json"},
@@ -85,6 +91,40 @@ TEST(TovekRun, ExitStatuses) {
   EXPECT_EQ(help.out.rfind("usage: tovek", 0), 0u);
 }
 
+TEST(TovekRun, ASoundVariableTooLongForTheDosEnvironmentIsRefusedBeforeTheRun) {
+  struct Case {
+    std::string variable;
+    size_t length;
+    std::vector<std::string> options;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"ULTRASND",
+       70000,
+       {},
+       2,
+       "tovek: ULTRASND is too long for the DOS environment (70000 characters; it holds 32768 "
+       "bytes at most)\n"},
+      {"BLASTER",
+       40000,
+       {"--sound", "sb"},
+       2,
+       "tovek: BLASTER is too long for the DOS environment (40000 characters; it holds 32768 bytes "
+       "at most)\n"},
+      // The other card's variable does not reach DOS.
+      {"BLASTER", 40000, {}, 0, ""},
+      {"ULTRASND", 32000, {}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless", "--no-screen", "--dir",
+                                     TestDist(),   "--program",   "PATTERN.EXE"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    auto run = RunTovek(args, {c.variable + "=" + std::string(c.length, '5')});
+    EXPECT_EQ(run.status, c.status) << c.variable << " " << c.length;
+    EXPECT_EQ(run.err, c.err) << c.variable << " " << c.length;
+  }
+}
+
 TEST(TovekRun, AMachineFaultIsReportedNotCrashedOn) {
   auto dir = std::filesystem::temp_directory_path() / ("tovek-fault-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
@@ -100,22 +140,38 @@ TEST(TovekRun, AMachineFaultIsReportedNotCrashedOn) {
 }
 
 TEST(TovekRun, ADamagedDriverImageEndsInAMachineFaultWithItsAddress) {
-  auto dir =
-      std::filesystem::temp_directory_path() / ("tovek-bad-driver-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  for (const char* name : {"TOVEK.EXE", "TOVEK.DAT", "TOVEK.MOD"}) {
-    std::filesystem::copy_file(std::filesystem::path(TOVEK_DIST_DIR) / name, dir / name);
+  const std::string driver = test::Slurp(std::string(TOVEK_DIST_DIR) + "/GUS.DRV");
+  struct Case {
+    const char* what;
+    std::string image;
+    std::string place;  // what the fault's line ends with
+  } cases[] = {
+      // The place is named by the file that was read there.
+      {"no entry table", "not a driver: these bytes are no entry table", " in GUS.DRV\n"},
+      // The driver, not the launcher that calls into its missing bytes.
+      {"empty", "", " in GUS.DRV, past the end of what was read from it (0 bytes)\n"},
+      {"cut short", driver.substr(0, 10),
+       " in GUS.DRV, past the end of what was read from it (10 bytes)\n"},
+  };
+  for (const Case& c : cases) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("tovek-bad-driver-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"TOVEK.EXE", "TOVEK.DAT", "TOVEK.MOD"}) {
+      std::filesystem::copy_file(std::filesystem::path(TOVEK_DIST_DIR) / name, dir / name);
+    }
+    std::ofstream(dir / "GUS.DRV", std::ios::binary) << c.image;
+    auto trace = (dir / "trace.jsonl").string();
+    auto run = RunTovek({"--headless", "--dir", dir.string(), "--trace", trace});
+    EXPECT_EQ(run.status, 70) << c.what;
+    EXPECT_NE(run.err.find("tovek: machine fault: invalid opcode at "), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(run.err.ends_with(c.place)) << c.what << ": " << run.err;
+    EXPECT_NE(test::Slurp(trace).find("\"type\":\"fault\",\"message\":\"invalid opcode at "),
+              std::string::npos)
+        << c.what;
+    std::filesystem::remove_all(dir);
   }
-  std::ofstream(dir / "GUS.DRV") << "not a driver: these bytes are no entry table";
-  auto trace = (dir / "trace.jsonl").string();
-  auto run = RunTovek({"--headless", "--dir", dir.string(), "--trace", trace});
-  EXPECT_EQ(run.status, 70);
-  EXPECT_NE(run.err.find("tovek: machine fault: invalid opcode at "), std::string::npos) << run.err;
-  // The place is named by the file that was read there.
-  EXPECT_NE(run.err.find(" in GUS.DRV\n"), std::string::npos) << run.err;
-  EXPECT_NE(test::Slurp(trace).find("\"type\":\"fault\",\"message\":\"invalid opcode at "),
-            std::string::npos);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(TovekRun, WithoutAPlayableModuleTheDemoPlaysThroughInSilenceAndSaysWhy) {
