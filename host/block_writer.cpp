@@ -5,7 +5,15 @@
 
 #include <cerrno>
 
+#include "host/stop_on_signal.h"
+
 namespace tovek {
+namespace {
+
+// How often a wait looks whether a signal asks the run to stop.
+constexpr std::chrono::milliseconds kSignalPoll{20};
+
+}  // namespace
 
 BlockWriter::BlockWriter(int fd, size_t limit) : fd_(fd), limit_(limit) {
   // A pipe as large as the system allows takes a whole frame at once.
@@ -19,7 +27,9 @@ BlockWriter::~BlockWriter() {
 
 bool BlockWriter::Write(Block block) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return failed_ || queued_ < limit_; });
+  while (!changed_.wait_for(lock, kSignalPoll, [&] { return failed_ || queued_ < limit_; })) {
+    if (StopSignal() != 0) return false;
+  }
   if (failed_) return false;
   queued_ += block->size();
   queue_.push_back(std::move(block));
@@ -38,12 +48,12 @@ void BlockWriter::Run() {
     }
     const uint8_t* p = block->data();
     size_t left = block->size();
-    bool ok = true;
+    int error = 0;
     while (left > 0) {
       const ssize_t n = ::write(fd_, p, left);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        ok = false;
+        error = n < 0 ? errno : EIO;
         break;
       }
       p += n;
@@ -52,15 +62,33 @@ void BlockWriter::Run() {
     std::lock_guard lock(mutex_);
     queue_.pop_front();
     queued_ -= block->size();
-    if (!ok) {
-      // The reader is gone: what is queued can never arrive.
+    if (error != 0) {
+      // The reader is gone or the disk full: what is queued can never arrive.
       failed_ = true;
+      error_ = error;
       queue_.clear();
       queued_ = 0;
     }
     changed_.notify_all();
     if (failed_) return;
   }
+}
+
+bool BlockWriter::Drain(std::chrono::milliseconds patience) {
+  const auto start = std::chrono::steady_clock::now();
+  std::unique_lock lock(mutex_);
+  while (!changed_.wait_for(lock, kSignalPoll, [&] { return failed_ || queue_.empty(); })) {
+    if (StopSignal() != 0) return false;
+    if (patience != std::chrono::milliseconds::max() &&
+        std::chrono::steady_clock::now() - start >= patience)
+      return false;
+  }
+  return !failed_;
+}
+
+int BlockWriter::error() const {
+  std::lock_guard lock(mutex_);
+  return error_;
 }
 
 bool BlockWriter::Finish() {
@@ -71,7 +99,10 @@ bool BlockWriter::Finish() {
     changed_.notify_all();
   }
   thread_.join();
-  if (close(fd_) != 0) failed_ = true;
+  if (close(fd_) != 0 && !failed_) {
+    failed_ = true;
+    error_ = errno;
+  }
   return !failed_;
 }
 

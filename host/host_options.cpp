@@ -1,7 +1,5 @@
 #include "host/host_options.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -108,6 +106,7 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
     parsed.error = std::move(message);
     return parsed;
   };
+  bool sizeGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
     if (arg == "--") {
@@ -245,6 +244,7 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
               value + "\"");
         }
         o.recordSize = *size;
+        sizeGiven = true;
       } else if (arg == "--start-at") {
         auto start = ParseSeconds(value);
         if (!start) return fail("--start-at must be plain decimal seconds, not \"" + value + "\"");
@@ -265,30 +265,9 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
       return fail("unknown option \"" + args[i] + "\"");
     }
   }
+  // Only a recording has a size: the window's follows the window.
+  if (sizeGiven && o.recordPath.empty()) return fail("--record-size needs --record FILE");
   return parsed;
-}
-
-std::string CheckOutputFolders(const HostOptions& o, const std::string& recordPath) {
-  std::vector<std::pair<std::string, std::string>> outputs = {
-      {"--trace", o.tracePath}, {"--record", recordPath}, {"--record-audio", o.recordAudioPath}};
-  for (const ScheduledScreenshot& shot : o.screenshots)
-    outputs.push_back({"--screenshot", shot.path});
-  for (const auto& [option, path] : outputs) {
-    if (path.empty()) continue;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-      // Written over in place (a file, or a device such as /dev/null).
-      if (access(path.c_str(), W_OK) != 0) return option + " " + path + ": cannot be written";
-      continue;
-    }
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (folder.empty()) folder = ".";
-    if (!std::filesystem::is_directory(folder, ec))
-      return option + " " + path + ": there is no folder " + folder.string();
-    if (access(folder.c_str(), W_OK) != 0)
-      return option + " " + path + ": the folder " + folder.string() + " cannot be written in";
-  }
-  return {};
 }
 
 std::string HostUsage() {
