@@ -58,10 +58,23 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, bool pipeStdin, s
   if (pipeStdin) posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
   if (pipeFd3) posix_spawn_file_actions_adddup2(&actions, extra[0], 3);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  // The helper starts with every signal as a new process has it, not as
+  // this one set them: a helper that ignored SIGXFSZ or SIGPIPE would take a
+  // failed write for a finished one.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t all;
+  sigfillset(&all);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  int status = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
+  int status = posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (pipeStdin) close(fds[0]);
   if (pipeFd3) close(extra[0]);

@@ -19,6 +19,17 @@ std::atomic<int> serials{0};
 
 }  // namespace
 
+std::string FollowLinks(const std::string& path) {
+  std::filesystem::path place = path;
+  std::error_code ec;
+  for (int links = 0; links < 40 && std::filesystem::is_symlink(place, ec); ++links) {
+    const std::filesystem::path target = std::filesystem::read_symlink(place, ec);
+    if (ec) break;
+    place = target.is_absolute() ? target : place.parent_path() / target;
+  }
+  return place.string();
+}
+
 std::string PartFileName(const std::string& path, int serial) {
   const std::filesystem::path p(path);
   return (p.parent_path() / ("." + p.stem().string() + ".tovek-part-" + std::to_string(getpid()) +
@@ -40,14 +51,7 @@ bool OutputFile::Create(const std::string& path, std::string& error) {
   }
   // A link is written through, as an open would: the file it leads to is
   // replaced, not the link.
-  std::filesystem::path place = path;
-  std::error_code ec;
-  for (int links = 0; links < 40 && std::filesystem::is_symlink(place, ec); ++links) {
-    const std::filesystem::path target = std::filesystem::read_symlink(place, ec);
-    if (ec) break;
-    place = target.is_absolute() ? target : place.parent_path() / target;
-  }
-  place_ = place.string();
+  place_ = FollowLinks(path);
   for (;;) {
     std::string part = PartFileName(place_, ++serials);
     // Remembered before it exists, so that no moment leaves it unremovable.

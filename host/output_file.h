@@ -43,4 +43,8 @@ class OutputFile {
 // format by it). "dl/run.mp4" -> "dl/.run.tovek-part-4711-1.mp4".
 std::string PartFileName(const std::string& path, int serial);
 
+// The file that `path` leads to through links, even one that does not exist
+// yet (a link to a file still to be written).
+std::string FollowLinks(const std::string& path);
+
 }  // namespace tovek

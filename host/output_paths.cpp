@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "host/output_file.h"
+
 namespace tovek {
 namespace {
 
@@ -13,8 +15,9 @@ namespace fs = std::filesystem;
 // The file a name leads to, links followed, for comparing and placing.
 fs::path Resolved(const std::string& path) {
   std::error_code ec;
-  fs::path resolved = fs::weakly_canonical(fs::absolute(path, ec), ec);
-  return ec ? fs::absolute(path, ec).lexically_normal() : resolved;
+  const fs::path absolute = fs::absolute(FollowLinks(path), ec);
+  fs::path resolved = fs::weakly_canonical(absolute, ec);
+  return ec ? absolute.lexically_normal() : resolved;
 }
 
 bool Inside(const fs::path& path, const fs::path& folder) {

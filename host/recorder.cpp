@@ -148,8 +148,10 @@ bool Recorder::StartEncoder(std::string& error) {
   const std::string size = std::to_string(size_.width) + "x" + std::to_string(size_.height);
   const std::string rate =
       std::to_string(kRefreshRateNumerator) + "/" + std::to_string(kRefreshRateDenominator);
+  // -xerror: a file that could not be completed (its trailer not written on
+  // a full disk) is a failure, not an end with status 0.
   std::vector<std::string> argv = {
-      ffmpeg_, "-nostdin", "-hide_banner", "-loglevel", "error", "-probesize", "32",
+      ffmpeg_, "-nostdin", "-hide_banner", "-xerror", "-loglevel", "error", "-probesize", "32",
       "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", size,
       "-framerate", rate, "-thread_queue_size", "64", "-i", "pipe:0",
       // Known formats: nothing to probe for, so
