@@ -184,6 +184,10 @@ int TovekMain(int argc, char** argv) {
     std::fprintf(stderr, "tovek: %s\n", problem.c_str());
     return kExitUsage;
   }
+  // Interrupted, the run removes what it had half written: from before the
+  // first part file is made.
+  std::unique_ptr<StopOnSignal> stopOnSignal;
+  if (!outputs.empty()) stopOnSignal = std::make_unique<StopOnSignal>();
   if (!font && (useWindow || !recordPath.empty() || !o.screenshots.empty())) {
     std::fprintf(stderr, "tovek: text will show as blocks: %s\n", fontError.c_str());
   }
@@ -192,7 +196,6 @@ int TovekMain(int argc, char** argv) {
   FrontendChain frontends;
   std::unique_ptr<Window> window;
   std::unique_ptr<Recorder> recorder;
-  std::unique_ptr<StopOnSignal> stopOnSignal;
   std::unique_ptr<SdlAudioSink> speakers;
   std::unique_ptr<AudioCapture> capture;
   WavOutput audioFile;
@@ -262,10 +265,8 @@ int TovekMain(int argc, char** argv) {
   RunOutputs runOutputs(recorder.get(), audioFile.isOpen() ? &audioFile : nullptr,
                         o.screenshots.empty() ? nullptr : &screenshots);
   StopOnWriteFailure stopOnWriteFailure;
-  if (!outputs.empty()) {
-    // Interrupted, the run removes what it had half written; a file that
-    // cannot be written ends it.
-    stopOnSignal = std::make_unique<StopOnSignal>();
+  if (stopOnSignal) {
+    // A signal or a file that cannot be written ends the run.
     frontends.Add(stopOnSignal.get());
     stopOnWriteFailure.Watch([&] { return runOutputs.failed(); });
     frontends.Add(&stopOnWriteFailure);
