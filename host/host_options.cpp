@@ -291,8 +291,8 @@ Shows it in a window where a display works, else records it to tovek.mp4.
                        environment already does (default gus)
   --trace FILE         log machine events as JSON lines
   --record FILE        record to FILE (.mp4, .mkv, .mov with ffmpeg; .y4m + .wav)
-  --record-size WxH    the recording's picture, 4:3 (default 960x720; the
-                       picture is scaled as --scale says)
+  --record-size WxH    the recording's picture, 4:3, with --record (default
+                       960x720; the picture is scaled as --scale says)
   --record-audio FILE  write the music to a WAV file
   --screenshot T=FILE  save the screen shown at T seconds as PNG (repeatable)
   --time-limit S       stop the run after S seconds of machine time (0: never;
@@ -302,7 +302,7 @@ Shows it in a window where a display works, else records it to tovek.mp4.
                        all the way, or smoothed all the way
   --stats              at the end, how many refreshes the window showed,
                        repeated (nothing changed) and dropped; the recorder's
-                       frames and repeats
+                       frames and repeats; headless, the refreshes and times
   --start-at S         play the run ahead silently to S seconds of machine
                        time, then show or record it from there
   --turbo              lift the video memory bandwidth limit
@@ -311,10 +311,13 @@ Shows it in a window where a display works, else records it to tovek.mp4.
   --help               this text
 
 The words after -- reach the program as its command tail.
-Exit status: the program's exit code; 2 for a bad command line; 70 for a
-machine fault; 124 when the time limit stopped the run;
-127 when the program cannot be started; 130 when the window is closed or the
-run is interrupted.
+Each output file grows under a hidden name beside its own and takes its name
+only when complete; two outputs on one file, an output inside drive C:, or a
+folder or device at an output's name is a bad command line (a FIFO is fine).
+Exit status: the program's exit code; 1 when a file could not be written;
+2 for a bad command line; 70 for a machine fault; 124 when the time limit
+stopped the run; 127 when the program cannot be started; 130 when the window
+is closed or the run is interrupted (128 + the signal for other signals).
 )";
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host/stop_on_signal.h"
+
 namespace tovek {
 
 bool RunOutputs::OpenTrace(Trace& trace, const std::string& path, std::string& error) {
@@ -26,6 +28,8 @@ bool RunOutputs::failed() const {
 
 void RunOutputs::Complete(Nanos end, std::vector<std::string>& errors) {
   if (screenshots_) screenshots_->Finish(end, errors);
+  // Interrupted while the files are completed: the rest is not kept.
+  if (StopSignal() != 0) return Abandon();
   if (trace_) {
     std::string error;
     if (trace_->Close(error)) {
@@ -36,11 +40,12 @@ void RunOutputs::Complete(Nanos end, std::vector<std::string>& errors) {
     }
     trace_ = nullptr;
   }
-  if (recorder_) {
+  if (recorder_ && StopSignal() == 0) {
     std::string error;
     if (!recorder_->Finish(end, error)) errors.push_back(error);
     recorder_ = nullptr;
   }
+  if (StopSignal() != 0) return Abandon();
   if (audio_) {
     std::string error;
     if (!audio_->Complete(error)) errors.push_back(error);

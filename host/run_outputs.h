@@ -28,7 +28,8 @@ class RunOutputs {
   // A write has failed during the run: nothing more can be complete.
   bool failed() const;
   // The run is over: each file is completed and named; what could not be is
-  // said in `errors` and left out. `end` is the machine time of the end.
+  // said in `errors` and left out. `end` is the machine time of the end. A
+  // signal meanwhile leaves the files not yet named out too.
   void Complete(Nanos end, std::vector<std::string>& errors);
   // A write failed: why, in `errors`; nothing is kept.
   void Fail(Nanos end, std::vector<std::string>& errors);

@@ -370,6 +370,7 @@ int TovekMain(int argc, char** argv) {
   }
   if (capture) capture->PadTo(machine.Now());
   runOutputs.Complete(machine.Now(), errors);
+  if (StopSignal() != 0) return 128 + StopSignal();
   if (outError != 0) {
     errors.push_back(std::string("cannot write to standard output: ") + std::strerror(outError));
   }

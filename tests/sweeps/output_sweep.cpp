@@ -203,6 +203,33 @@ TEST_P(SignalSweep, TheEarlierFilesSurviveAndNothingElseStays) {
 
 INSTANTIATE_TEST_SUITE_P(Outputs, SignalSweep, ::testing::ValuesIn(SignalCases()), SignalCaseName);
 
+// The encoder stalls while the run waits for it to finish the file: a signal
+// still ends the run at once and leaves nothing.
+TEST(StalledEncoder, AtTheEndOfTheRunASignalStillEndsIt) {
+  if (access(kFfmpeg, X_OK) != 0) GTEST_SKIP() << "ffmpeg is not installed";
+  for (int signal : {SIGINT, SIGTERM}) {
+    Scratch scratch;
+    std::ofstream(scratch.At("r.mp4")) << "earlier";
+    const pid_t pid = Start({"--record", scratch.At("r.mp4"), "--", "frames=3"}, scratch);
+    pid_t encoder = 0;
+    for (int i = 0; i < 400 && encoder == 0; ++i, usleep(1000)) encoder = ChildOf(pid);
+    ASSERT_NE(encoder, 0);
+    kill(encoder, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(pid, signal);
+    EXPECT_EQ(WaitBounded(pid, 10), 128 + signal);
+    EXPECT_EQ(scratch.Files(), (std::map<std::string, std::string>{{"r.mp4", "earlier"}}));
+    std::vector<pid_t> left;
+    for (int i = 0; i < 100; ++i, usleep(10000)) {
+      left = ProcessesNaming(scratch.dir().string());
+      if (left.empty()) break;
+    }
+    EXPECT_TRUE(left.empty()) << "the encoder is still there";
+    for (pid_t p : left) kill(p, SIGKILL);
+    fs::remove(scratch.dir().string() + ".err");
+  }
+}
+
 // Two options naming one file, in every way a name can lead to a file.
 struct SharedCase {
   std::string name;
