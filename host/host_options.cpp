@@ -315,9 +315,10 @@ Each output file grows under a hidden name beside its own and takes its name
 only when complete; two outputs on one file, an output inside drive C:, or a
 folder or device at an output's name is a bad command line (a FIFO is fine).
 Exit status: the program's exit code; 1 when a file could not be written;
-2 for a bad command line; 70 for a machine fault; 124 when the time limit
-stopped the run; 127 when the program cannot be started; 130 when the window
-is closed or the run is interrupted (128 + the signal for other signals).
+2 for a bad command line; 70 for a machine fault;
+124 when the time limit stopped the run;
+127 when the program cannot be started; 130 when the window is closed or the
+run is interrupted (128 + the signal for other signals).
 )";
 }
 
