@@ -4,6 +4,7 @@
 // the same time each make a whole file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -140,7 +141,7 @@ std::string SignalCaseName(const ::testing::TestParamInfo<SignalCase>& info) {
 std::vector<SignalCase> SignalCases() {
   std::vector<SignalCase> cases;
   const std::vector<std::vector<int>> sequences = {
-      {SIGHUP}, {SIGTERM}, {SIGINT, SIGINT}, {SIGINT, SIGTERM}, {SIGQUIT}};
+      {SIGHUP}, {SIGTERM}, {SIGINT, SIGINT}, {SIGINT, SIGTERM}, {SIGQUIT}, {SIGSEGV}, {SIGABRT}};
   for (const OutputKind& kind : kKinds) {
     for (double moment : {0.0, 0.15, 0.6}) {
       for (const auto& signals : sequences) cases.push_back({&kind, signals, moment, false});
@@ -158,6 +159,9 @@ class SignalSweep : public ::testing::TestWithParam<SignalCase> {};
 TEST_P(SignalSweep, TheEarlierFilesSurviveAndNothingElseStays) {
   const SignalCase& c = GetParam();
   if (c.kind->encoder && access(kFfmpeg, X_OK) != 0) GTEST_SKIP() << "ffmpeg is not installed";
+  // A crash signal leaves no core file behind.
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
   Scratch scratch;
   for (const std::string& name : c.kind->files) std::ofstream(scratch.At(name)) << "earlier";
   std::vector<std::string> args = InScratch(c.kind->args, scratch);
@@ -181,11 +185,16 @@ TEST_P(SignalSweep, TheEarlierFilesSurviveAndNothingElseStays) {
   const int status = WaitBounded(pid, 10);
   ASSERT_NE(status, -1) << "still running 10 s after the signal";
   // Ended in order (128 + signal), by the second signal itself, or by the
-  // first when it came before anything was written.
+  // first when it came before anything was written. A crash ends as the
+  // handler before tovek's own has it end (a sanitizer's report, status 1).
   const int last = c.signals.back(), first = c.signals.front();
-  EXPECT_TRUE(status == 128 + first || status == 128 + last || status == 1000 + last ||
-              status == 1000 + first)
-      << "status " << status;
+  if (first == SIGSEGV || first == SIGABRT) {
+    EXPECT_TRUE(status == 1000 + first || status == 1) << "status " << status;
+  } else {
+    EXPECT_TRUE(status == 128 + first || status == 128 + last || status == 1000 + last ||
+                status == 1000 + first)
+        << "status " << status;
+  }
   std::map<std::string, std::string> expected;
   for (const std::string& name : c.kind->files) expected[name] = "earlier";
   EXPECT_EQ(scratch.Names().size(), expected.size());
