@@ -1,6 +1,5 @@
 #include "host/tovek_main.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
