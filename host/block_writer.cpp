@@ -86,6 +86,16 @@ bool BlockWriter::Drain(std::chrono::milliseconds patience) {
   return !failed_;
 }
 
+void BlockWriter::Discard() {
+  std::lock_guard lock(mutex_);
+  // The front block may be on its way out; the writer takes it off itself.
+  while (queue_.size() > 1) {
+    queued_ -= queue_.back()->size();
+    queue_.pop_back();
+  }
+  changed_.notify_all();
+}
+
 int BlockWriter::error() const {
   std::lock_guard lock(mutex_);
   return error_;

@@ -34,6 +34,8 @@ class BlockWriter {
   // Writes what is queued, closes the file; true when everything was written.
   // A reader that takes nothing more must be ended first (see Drain).
   bool Finish();
+  // Drops what is queued and not yet being written (nothing of it is wanted).
+  void Discard();
   // The errno of the write that failed, or 0.
   int error() const;
 
