@@ -36,6 +36,8 @@ std::string CheckOne(const PlannedOutput& output, const fs::path& driveC) {
     // A FIFO is written as it is: someone reads from it.
     if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) return named + ": is not a regular file";
     if (access(path.c_str(), W_OK) != 0) return named + ": cannot be written";
+    // Written where it is: no part file is made beside it.
+    if (S_ISFIFO(st.st_mode)) return {};
   }
   fs::path folder = Resolved(path).parent_path();
   std::error_code ec;
