@@ -1,9 +1,12 @@
 #include "host/block_writer.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "host/stop_on_signal.h"
 
@@ -12,6 +15,23 @@ namespace {
 
 // How often a wait looks whether a signal asks the run to stop.
 constexpr std::chrono::milliseconds kSignalPoll{20};
+// Interrupts the writer's blocked write when the writing is abandoned. Its
+// default is to be ignored, so a handler that does nothing changes nothing
+// else; installed without SA_RESTART, it makes the write return.
+constexpr int kWakeSignal = SIGURG;
+
+void OnWake(int) {}
+
+void InstallWakeHandler() {
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_handler = OnWake;
+    sigemptyset(&action.sa_mask);
+    sigaction(kWakeSignal, &action, nullptr);
+    return true;
+  }();
+  (void)installed;
+}
 
 }  // namespace
 
@@ -38,6 +58,11 @@ bool BlockWriter::Write(Block block) {
 }
 
 void BlockWriter::Run() {
+  WriteQueue();
+  done_ = true;
+}
+
+void BlockWriter::WriteQueue() {
   for (;;) {
     Block block;
     {
@@ -49,7 +74,7 @@ void BlockWriter::Run() {
     const uint8_t* p = block->data();
     size_t left = block->size();
     int error = 0;
-    while (left > 0) {
+    while (left > 0 && !abandoned_) {
       const ssize_t n = ::write(fd_, p, left);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
@@ -70,7 +95,7 @@ void BlockWriter::Run() {
       queued_ = 0;
     }
     changed_.notify_all();
-    if (failed_) return;
+    if (failed_ || abandoned_) return;
   }
 }
 
@@ -86,14 +111,26 @@ bool BlockWriter::Drain(std::chrono::milliseconds patience) {
   return !failed_;
 }
 
-void BlockWriter::Discard() {
-  std::lock_guard lock(mutex_);
-  // The front block may be on its way out; the writer takes it off itself.
-  while (queue_.size() > 1) {
-    queued_ -= queue_.back()->size();
-    queue_.pop_back();
+void BlockWriter::Abandon() {
+  InstallWakeHandler();
+  {
+    std::lock_guard lock(mutex_);
+    if (finished_) return;
+    // The front block may be on its way out; the writer takes it off itself.
+    while (queue_.size() > 1) {
+      queued_ -= queue_.back()->size();
+      queue_.pop_back();
+    }
+    abandoned_ = true;
+    closing_ = true;
+    changed_.notify_all();
   }
-  changed_.notify_all();
+  // A write blocked on a reader that takes nothing returns when interrupted;
+  // the signal is sent again in case it came just before the write began.
+  while (!done_) {
+    pthread_kill(thread_.native_handle(), kWakeSignal);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 int BlockWriter::error() const {

@@ -4,6 +4,7 @@
 // queued again without a copy (a refresh that repeats the one before).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -34,13 +35,15 @@ class BlockWriter {
   // Writes what is queued, closes the file; true when everything was written.
   // A reader that takes nothing more must be ended first (see Drain).
   bool Finish();
-  // Drops what is queued and not yet being written (nothing of it is wanted).
-  void Discard();
+  // Nothing of what is queued is wanted: the writer stops, even in the middle
+  // of a write that a reader does not take (a stalled FIFO). Finish follows.
+  void Abandon();
   // The errno of the write that failed, or 0.
   int error() const;
 
  private:
   void Run();
+  void WriteQueue();
 
   int fd_;
   const size_t limit_;
@@ -52,6 +55,8 @@ class BlockWriter {
   bool failed_ = false;
   int error_ = 0;
   bool finished_ = false;
+  std::atomic<bool> abandoned_{false};
+  std::atomic<bool> done_{false};  // the thread has left Run
   std::thread thread_;
 };
 

@@ -61,9 +61,9 @@ class Recorder::SoundPipe final : public PcmOutput {
     return writer_.Finish();
   }
   bool failed() const { return writer_.error() != 0; }
-  void Discard() {
+  void Abandon() {
     pending_.clear();
-    writer_.Discard();
+    writer_.Abandon();
   }
 
  private:
@@ -280,8 +280,8 @@ bool Recorder::Finish(Nanos end, std::string& error) {
 void Recorder::Abandon() {
   // Nothing of it is wanted: the encoder need not take what is queued.
   encoder_.Kill();
-  if (sound_) sound_->Discard();
-  if (video_) video_->Discard();
+  if (sound_) sound_->Abandon();
+  if (video_) video_->Abandon();
   FinishWriters(std::chrono::seconds(0));
   encoder_.Finish();
   wav_.Abandon();

@@ -2,6 +2,7 @@
 // can name one file: an earlier file of the name survives, nothing half-made
 // stays behind, no encoder outlives the run, and runs recording to one name at
 // the same time each make a whole file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -42,9 +43,12 @@ class Scratch {
         files[fs::relative(entry.path(), dir_).string()] = test::Slurp(entry.path().string());
     return files;
   }
+  // The names alone (a FIFO among them is not read).
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& [name, bytes] : Files()) names.push_back(name);
+    for (const auto& entry : fs::recursive_directory_iterator(dir_))
+      if (!entry.is_directory()) names.push_back(fs::relative(entry.path(), dir_).string());
+    std::sort(names.begin(), names.end());
     return names;
   }
 
@@ -237,6 +241,26 @@ TEST(StalledEncoder, AtTheEndOfTheRunASignalStillEndsIt) {
     for (pid_t p : left) kill(p, SIGKILL);
     fs::remove(scratch.dir().string() + ".err");
   }
+}
+
+// A FIFO whose reader stops reading holds the writer in the middle of a
+// write: one signal still ends the run, and the sound's part file goes.
+TEST(StalledFifo, ASignalEndsTheRunThatWritesIntoIt) {
+  Scratch scratch;
+  const std::string fifo = scratch.At("r.y4m");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t pid = Start({"--record", fifo, "--", "frames=700"}, scratch);
+  // The reader takes the header and a little more, then nothing.
+  const int reader = open(fifo.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  char buffer[4096];
+  ASSERT_GT(read(reader, buffer, sizeof buffer), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  kill(pid, SIGINT);
+  EXPECT_EQ(WaitBounded(pid, 10), 130);
+  close(reader);
+  EXPECT_EQ(scratch.Names(), std::vector<std::string>{"r.y4m"});
+  fs::remove(scratch.dir().string() + ".err");
 }
 
 // Two options naming one file, in every way a name can lead to a file.
