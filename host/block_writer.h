@@ -4,6 +4,8 @@
 // queued again without a copy (a refresh that repeats the one before).
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -24,23 +26,37 @@ class BlockWriter {
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;
 
-  // False once a write has failed (the reader is gone); the block is dropped.
+  // False once a write has failed (the reader is gone), or when the queue is
+  // full and a signal asks the run to stop; the block is dropped.
   bool Write(Block block);
+  // Waits up to `patience` for what is queued to be written, no longer once a
+  // signal asks the run to stop; true when it was all written.
+  bool Drain(std::chrono::milliseconds patience = std::chrono::milliseconds::max());
   // Writes what is queued, closes the file; true when everything was written.
+  // A reader that takes nothing more must be ended first (see Drain).
   bool Finish();
+  // Nothing of what is queued is wanted: the writer stops, even in the middle
+  // of a write that a reader does not take (a stalled FIFO). Finish follows.
+  void Abandon();
+  // The errno of the write that failed, or 0.
+  int error() const;
 
  private:
   void Run();
+  void WriteQueue();
 
   int fd_;
   const size_t limit_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Block> queue_;
   size_t queued_ = 0;
   bool closing_ = false;
   bool failed_ = false;
+  int error_ = 0;
   bool finished_ = false;
+  std::atomic<bool> abandoned_{false};
+  std::atomic<bool> done_{false};  // the thread has left Run
   std::thread thread_;
 };
 

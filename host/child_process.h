@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,12 @@ class ChildProcess {
   int TakeInput(int childFd);
   // Ends the child at once (its output is not wanted); Finish still waits.
   void Kill();
-  // Closes the pipe and waits; true when the child exited with status 0.
-  bool Finish();
+  // Closes the pipe and waits up to `patience` for the child to end, no longer
+  // once a signal asks the run to stop; then it is killed. True when it exited
+  // with status 0.
+  bool Finish(std::chrono::milliseconds patience = std::chrono::milliseconds::max());
   // How the child ended, once Finish has waited for it: "exit status 3",
-  // "signal 9 (Killed)".
+  // "signal 9 (Killed)", "no end after 60 s".
   const std::string& ending() const { return ending_; }
 
  private:

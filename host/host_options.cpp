@@ -1,13 +1,12 @@
 #include "host/host_options.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 namespace tovek {
 namespace {
@@ -281,7 +280,8 @@ constexpr HostOption kOptions[] = {
     {"--record", "FILE", "record to FILE (.mp4, .mkv, .mov with ffmpeg; .y4m + .wav)", nullptr,
      ParseRecord},
     {"--record-size", "WxH",
-     "the recording's picture, 4:3 (default 960x720; the\npicture is scaled as --scale says)",
+     "the recording's picture, 4:3, with --record (default\n960x720; the picture is scaled as "
+     "--scale says)",
      nullptr, ParseRecordSizeOption},
     {"--record-audio", "FILE", "write the music to a WAV file", nullptr, ParseRecordAudio},
     {"--screenshot", "T=FILE", "save the screen shown at T seconds as PNG (repeatable)", nullptr,
@@ -296,7 +296,7 @@ constexpr HostOption kOptions[] = {
      nullptr, ParseScale},
     {"--stats", nullptr,
      "at the end, how many refreshes the window showed,\nrepeated (nothing changed) and dropped; "
-     "the recorder's\nframes and repeats",
+     "the recorder's\nframes and repeats; headless, the refreshes and times",
      &HostOptions::stats, nullptr},
     {"--start-at", "S",
      "play the run ahead silently to S seconds of machine\ntime, then show or record it from there",
@@ -338,6 +338,7 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
     parsed.error = std::move(message);
     return parsed;
   };
+  std::set<std::string> given;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i] == "-h" ? "--help" : args[i];
     if (arg == "--") {
@@ -353,6 +354,7 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
     }
     const HostOption* option = FindOption(arg);
     if (!option) return fail("unknown option \"" + args[i] + "\"");
+    given.insert(option->name);
     if (option->flag) {
       if (inlineValue) return fail(arg + " takes no value");
       o.*option->flag = true;
@@ -364,30 +366,10 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
     }
     if (std::string error = option->set(o, value); !error.empty()) return fail(error);
   }
+  // Only a recording has a size: the window's follows the window.
+  if (given.contains("--record-size") && o.recordPath.empty())
+    return fail("--record-size needs --record FILE");
   return parsed;
-}
-
-std::string CheckOutputFolders(const HostOptions& o, const std::string& recordPath) {
-  std::vector<std::pair<std::string, std::string>> outputs = {
-      {"--trace", o.tracePath}, {"--record", recordPath}, {"--record-audio", o.recordAudioPath}};
-  for (const ScheduledScreenshot& shot : o.screenshots)
-    outputs.push_back({"--screenshot", shot.path});
-  for (const auto& [option, path] : outputs) {
-    if (path.empty()) continue;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-      // Written over in place (a file, or a device such as /dev/null).
-      if (access(path.c_str(), W_OK) != 0) return option + " " + path + ": cannot be written";
-      continue;
-    }
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (folder.empty()) folder = ".";
-    if (!std::filesystem::is_directory(folder, ec))
-      return option + " " + path + ": there is no folder " + folder.string();
-    if (access(folder.c_str(), W_OK) != 0)
-      return option + " " + path + ": the folder " + folder.string() + " cannot be written in";
-  }
-  return {};
 }
 
 std::string HostUsage() {
@@ -401,10 +383,14 @@ Shows it in a window where a display works, else records it to tovek.mp4.
   for (const HostOption& option : kOptions) usage += OptionHelp(option);
   return usage + R"(
 The words after -- reach the program as its command tail.
-Exit status: the program's exit code; 2 for a bad command line; 70 for a
-machine fault; 124 when the time limit stopped the run;
+Each output file grows under a hidden name beside its own and takes its name
+only when complete; two outputs on one file, an output inside drive C:, or a
+folder or device at an output's name is a bad command line (a FIFO is fine).
+Exit status: the program's exit code; 1 when a file could not be written;
+2 for a bad command line; 70 for a machine fault;
+124 when the time limit stopped the run;
 127 when the program cannot be started; 130 when the window is closed or the
-run is interrupted.
+run is interrupted (128 + the signal for other signals).
 )";
 }
 

@@ -57,9 +57,6 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args);
 // "esc@12.5,x@3": characters typed at clock seconds.
 std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& text);
 std::string HostUsage();
-// The folder of every file the options write (trace, recording, audio,
-// screenshots) exists and can be written in: empty, or what is wrong.
-std::string CheckOutputFolders(const HostOptions& options, const std::string& recordPath);
 
 // Whether the file name ends in `extension` (".png"), in any case.
 bool HasExtension(const std::string& path, const char* extension);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/output_file.h"
+
 namespace tovek {
 namespace {
 
@@ -20,11 +22,14 @@ void OnPngWarning(png_structp, png_const_charp) {}
 }  // namespace
 
 bool WritePng(const std::string& path, const RgbImage& image, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  OutputFile output;
+  if (!output.Create(path, error)) return false;
+  std::FILE* file = std::fopen(output.writingPath().c_str(), "wb");
   if (!file) {
     error = path + ": " + std::strerror(errno);
     return false;
   }
+  int writeError = 0;
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -40,17 +45,22 @@ bool WritePng(const std::string& path, const RgbImage& image, std::string& error
         png_write_row(png, image.rgb.data() + size_t(y) * size_t(image.width) * 3);
       }
       png_write_end(png, nullptr);
+      if (std::fflush(file) != 0) writeError = errno;
     } catch (const PngFailure&) {
+      // libpng gives up on a short write, with the write's errno still set.
       ok = false;
+      writeError = std::ferror(file) ? errno : 0;
     }
   }
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  if (std::fclose(file) != 0) ok = false;
+  if (std::fclose(file) != 0 && writeError == 0) writeError = errno;
+  if (writeError != 0) ok = false;
   if (!ok) {
     error = path + ": cannot write the picture";
-    std::remove(path.c_str());
+    if (writeError != 0) error += std::string(": ") + std::strerror(writeError);
+    return false;
   }
-  return ok;
+  return output.Commit(error);
 }
 
 }  // namespace tovek

@@ -7,7 +7,8 @@
 
 namespace tovek {
 
-// False with `error` set when the file cannot be written.
+// The file takes its name only when it is complete; false with `error` set,
+// and nothing left behind, when it cannot be written.
 bool WritePng(const std::string& path, const RgbImage& image, std::string& error);
 
 }  // namespace tovek

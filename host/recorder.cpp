@@ -23,6 +23,9 @@ constexpr size_t kSoundBlockBytes = 16 << 10;  // 93 ms
 // written up to this far behind each refresh (the music itself is never that
 // late; it is rendered up to the present at every step of the machine).
 constexpr Nanos kSilenceLag = 100'000'000;
+// How long the encoder may take for the frames it still holds once the run is
+// over: a few seconds of encoding at most, unless it is stalled.
+constexpr std::chrono::seconds kEncoderPatience{60};
 
 std::string WithExtension(const std::string& path, const std::string& extension) {
   return std::filesystem::path(path).replace_extension(extension).string();
@@ -34,13 +37,8 @@ std::string FileArgument(const std::string& path) {
   return "file:" + path;
 }
 
-// Beside the recording, hidden, with its extension (ffmpeg picks the format
-// by it): the file grows there and takes the recording's name when complete,
-// so a run that fails leaves an earlier recording of that name as it was.
-std::string PartPath(const std::string& path) {
-  std::filesystem::path p(path);
-  return (p.parent_path() / ("." + p.stem().string() + ".tovek-part" + p.extension().string()))
-      .string();
+bool HaveEncoder(const std::string& ffmpeg) {
+  return !ffmpeg.empty() && access(ffmpeg.c_str(), X_OK) == 0;
 }
 
 }  // namespace
@@ -54,9 +52,18 @@ class Recorder::SoundPipe final : public PcmOutput {
     pending_.insert(pending_.end(), bytes, bytes + frames * 4);
     if (pending_.size() >= kSoundBlockBytes) Flush();
   }
+  bool Drain(std::chrono::milliseconds patience) {
+    Flush();
+    return writer_.Drain(patience);
+  }
   bool Finish() {
     Flush();
     return writer_.Finish();
+  }
+  bool failed() const { return writer_.error() != 0; }
+  void Abandon() {
+    pending_.clear();
+    writer_.Abandon();
   }
 
  private:
@@ -85,8 +92,18 @@ Recorder::~Recorder() {
   Abandon();
 }
 
+std::vector<PlannedOutput> RecordingOutputs(const std::string& path, const std::string& ffmpeg) {
+  if (HasExtension(path, ".y4m") || !HaveEncoder(ffmpeg)) {
+    const std::string video = HasExtension(path, ".y4m") ? path : WithExtension(path, ".y4m");
+    const std::string sound = WithExtension(path, ".wav");
+    return {{video, "--record " + video},
+            {sound, "the sound of --record " + video + " (" + sound + ")"}};
+  }
+  return {{path, "--record " + path}};
+}
+
 bool Recorder::Open(std::string& error, std::string& notice) {
-  bool haveFfmpeg = !ffmpeg_.empty() && access(ffmpeg_.c_str(), X_OK) == 0;
+  bool haveFfmpeg = HaveEncoder(ffmpeg_);
   bool wantsY4m = HasExtension(path_, ".y4m");
   if (!wantsY4m && !haveFfmpeg) {
     path_ = WithExtension(path_, ".y4m");
@@ -98,12 +115,11 @@ bool Recorder::Open(std::string& error, std::string& notice) {
   started_ = lastProgress_ = std::chrono::steady_clock::now();
 
   if (!useFfmpeg_) {
-    wavPath_ = WithExtension(path_, ".wav");
-    partPath_ = path_;
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (!file_.Create(path_, error)) return false;
+    const int fd = ::open(file_.writingPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) {
       error = path_ + ": " + std::strerror(errno);
-      partPath_.clear();
+      file_.Abandon();
       return false;
     }
     video_ = std::make_unique<BlockWriter>(fd, kVideoQueueLimit);
@@ -113,7 +129,8 @@ bool Recorder::Open(std::string& error, std::string& notice) {
                       size_.width, size_.height, kRefreshRateNumerator, kRefreshRateDenominator);
     video_->Write(std::make_shared<const std::vector<uint8_t>>(header, header + n));
     framePrefix_ = "FRAME\n";
-    if (!wav_.Open(wavPath_, AudioCapture::kRate, AudioCapture::kChannels, error)) {
+    if (!wav_.Open(WithExtension(path_, ".wav"), AudioCapture::kRate, AudioCapture::kChannels,
+                   error)) {
       Abandon();
       return false;
     }
@@ -121,15 +138,9 @@ bool Recorder::Open(std::string& error, std::string& notice) {
     return true;
   }
 
-  // The output must be writable before a long run starts.
-  partPath_ = PartPath(path_);
-  if (std::FILE* probe = std::fopen(partPath_.c_str(), "wb")) {
-    std::fclose(probe);
-  } else {
-    error = path_ + ": " + std::strerror(errno);
-    partPath_.clear();
-    return false;
-  }
+  // The output must be writable before a long run starts; the encoder writes
+  // into the part file made here.
+  if (!file_.Create(path_, error)) return false;
   if (!StartEncoder(error)) {
     Abandon();
     return false;
@@ -141,8 +152,10 @@ bool Recorder::StartEncoder(std::string& error) {
   const std::string size = std::to_string(size_.width) + "x" + std::to_string(size_.height);
   const std::string rate =
       std::to_string(kRefreshRateNumerator) + "/" + std::to_string(kRefreshRateDenominator);
+  // -xerror: a file that could not be completed (its trailer not written on
+  // a full disk) is a failure, not an end with status 0.
   std::vector<std::string> argv = {
-      ffmpeg_, "-nostdin", "-hide_banner", "-loglevel", "error", "-probesize", "32",
+      ffmpeg_, "-nostdin", "-hide_banner", "-xerror", "-loglevel", "error", "-probesize", "32",
       "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", size,
       "-framerate", rate, "-thread_queue_size", "64", "-i", "pipe:0",
       // Known formats: nothing to probe for, so
@@ -158,7 +171,7 @@ bool Recorder::StartEncoder(std::string& error) {
   if (HasExtension(path_, ".mp4") || HasExtension(path_, ".mov")) {
     argv.insert(argv.end(), {"-movflags", "+faststart"});
   }
-  argv.insert(argv.end(), {"-y", FileArgument(partPath_)});
+  argv.insert(argv.end(), {"-y", FileArgument(file_.writingPath())});
   if (!encoder_.Start(argv, true, error, true)) return false;
   video_ = std::make_unique<BlockWriter>(encoder_.TakeInput(0), kVideoQueueLimit);
   sound_ = std::make_unique<SoundPipe>(encoder_.TakeInput(3));
@@ -212,58 +225,67 @@ void Recorder::EndProgress(Nanos end) {
   progress_ = false;
 }
 
-bool Recorder::FinishWriters() {
-  bool ok = true;
+bool Recorder::FinishWriters(std::chrono::milliseconds patience) {
+  // A reader that takes nothing more (a stalled encoder) would hold a writer
+  // for ever: it is ended first.
+  bool stalled = false;
+  if (sound_ && !sound_->Drain(patience) && !sound_->failed()) stalled = true;
+  if (video_ && !video_->Drain(patience) && video_->error() == 0) stalled = true;
+  if (stalled) encoder_.Kill();
+  bool ok = !stalled;
   if (sound_ && !sound_->Finish()) ok = false;
   if (video_ && !video_->Finish()) ok = false;
   return ok;
+}
+
+bool Recorder::failed() const {
+  return failed_ || (sound_ && sound_->failed()) || (video_ && video_->error() != 0) ||
+         wav_.failed();
+}
+
+// What went wrong in writing the Y4M video or its sound.
+std::string Recorder::WriteFailure() const {
+  if (wav_.failed()) return wav_.failure();
+  std::string text = path_ + ": cannot write the video";
+  if (int error = video_ ? video_->error() : 0) text += std::string(": ") + std::strerror(error);
+  return text;
 }
 
 bool Recorder::Finish(Nanos end, std::string& error) {
   // The sound lasts exactly as long as the frames.
   Nanos videoEnd = start_ + Nanos(frames_ * uint64_t(kRefreshRateDenominator) *
                                   uint64_t(kNanosPerSecond) / uint64_t(kRefreshRateNumerator));
-  audio_.PadTo(videoEnd);
+  const bool failedBefore = failed();
+  if (!failedBefore) audio_.PadTo(videoEnd);
   EndProgress(end);
-  bool ok = FinishWriters() && !failed_;
+  bool ok = FinishWriters(failedBefore ? std::chrono::seconds(0) : kEncoderPatience) && !failed();
   if (useFfmpeg_) {
-    const bool encoded = encoder_.Finish();
+    const bool encoded = encoder_.Finish(kEncoderPatience);
     // Frames that could not be written mean that it ended while they went to it.
     if (!encoded || !ok)
       error = "ffmpeg ended with " + encoder_.ending() + " before the video was encoded";
     if (!encoded) ok = false;
-    if (ok && std::rename(partPath_.c_str(), path_.c_str()) != 0) {
-      ok = false;
-      error = path_ + ": " + std::strerror(errno);
-    }
   } else {
-    std::string wavError;
-    if (!wav_.Close(wavError)) {
-      ok = false;
-      error = wavError;
-    }
-    if (!ok && error.empty()) error = path_ + ": cannot write the video";
+    if (!ok) error = WriteFailure();
+    if (ok && !wav_.Complete(error)) ok = false;
   }
+  if (ok && !file_.Commit(error)) ok = false;
   if (!ok) {
     Abandon();
     return false;
   }
-  partPath_.clear();
   return true;
 }
 
 void Recorder::Abandon() {
   // Nothing of it is wanted: the encoder need not take what is queued.
   encoder_.Kill();
-  FinishWriters();
+  if (sound_) sound_->Abandon();
+  if (video_) video_->Abandon();
+  FinishWriters(std::chrono::seconds(0));
   encoder_.Finish();
-  std::string ignored;
-  wav_.Close(ignored);
-  if (!partPath_.empty()) {
-    std::remove(partPath_.c_str());
-    if (!wavPath_.empty()) std::remove(wavPath_.c_str());
-    partPath_.clear();
-  }
+  wav_.Abandon();
+  file_.Abandon();
 }
 
 }  // namespace tovek

@@ -16,7 +16,10 @@
 #include "host/block_writer.h"
 #include "host/child_process.h"
 #include "host/frame_pipeline.h"
+#include "host/output_file.h"
+#include "host/output_paths.h"
 #include "host/record_size.h"
+#include "host/wav_output.h"
 #include "machine/frontend.h"
 
 namespace tovek {
@@ -29,6 +32,10 @@ constexpr int kRefreshRateDenominator = 1796;
 // How ffmpeg encodes the picture: H.264 that looks like the screen, small
 // enough to share.
 std::vector<std::string> DefaultVideoCodec();
+
+// The files a recording to `path` writes with the encoder `ffmpeg` (empty or
+// not executable: none): the video, and the sound beside a Y4M video.
+std::vector<PlannedOutput> RecordingOutputs(const std::string& path, const std::string& ffmpeg);
 
 class Recorder final : public Frontend {
  public:
@@ -52,6 +59,9 @@ class Recorder final : public Frontend {
   bool Finish(Nanos end, std::string& error);
   // Drops everything written so far (a run that did not end normally).
   void Abandon();
+  // A write failed or the encoder ended during the run: the recording can no
+  // longer be complete (Finish then says why).
+  bool failed() const;
 
   const std::string& path() const { return path_; }
   uint64_t frames() const { return frames_; }
@@ -67,7 +77,8 @@ class Recorder final : public Frontend {
 
   bool StartEncoder(std::string& error);
   void ShowProgress(Nanos machineTime, bool last);
-  bool FinishWriters();
+  bool FinishWriters(std::chrono::milliseconds patience);
+  std::string WriteFailure() const;
 
   std::string path_;
   std::string ffmpeg_;
@@ -75,11 +86,11 @@ class Recorder final : public Frontend {
   WindowScale scale_;
   std::vector<std::string> videoCodec_ = DefaultVideoCodec();
   bool useFfmpeg_ = false;
-  std::string partPath_, wavPath_;  // the encoder's output until it is complete
+  OutputFile file_;  // the encoder's output, or the Y4M video
   ChildProcess encoder_;
   std::unique_ptr<BlockWriter> video_;
   std::unique_ptr<SoundPipe> sound_;
-  WavFile wav_;
+  WavOutput wav_;  // the sound beside a Y4M video
   AudioCapture audio_;
   FramePipeline pipeline_;
   ScaleAxis across_, down_;

@@ -23,6 +23,9 @@ class Screenshots final : public Frontend {
   // written; `errors` says which.
   bool Finish(Nanos end, std::vector<std::string>& errors);
   bool pending() const { return next_ < shots_.size(); }
+  // Shots that could not be written, and why.
+  bool failed() const { return !errors_.empty(); }
+  const std::vector<std::string>& failures() const { return errors_; }
 
  private:
   void Save(const ScheduledScreenshot& shot, const VideoFrame& frame);

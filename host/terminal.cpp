@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "host/cp437.h"
 #include "host/progress_line.h"
 #include "host/text_screen.h"
@@ -23,6 +25,7 @@ std::string FailedProgramLine(const Terminal::ProgramExit& exit) {
 void Terminal::Attach(Machine& machine) {
   machine.dos().SetConsoleSink([this](uint8_t c) {
     if (!modeSet_) std::fputc(c, out_);
+    unrelayed_ = unrelayed_ || modeSet_;
   });
   machine.vga().SetModeObserver([this](VideoMode) {
     if (!modeSet_) std::fflush(out_);
@@ -40,19 +43,24 @@ void Terminal::Attach(Machine& machine) {
       });
 }
 
-void Terminal::Conclude(const VideoFrame& screen, bool noScreen, bool topLevelEnded) {
+int Terminal::Conclude(const VideoFrame& screen, bool noScreen, bool topLevelEnded) {
   EndProgressLine();
-  if (modeSet_ && screen.mode == VideoMode::kText && !noScreen) {
-    std::fputs(RenderTextScreen(screen, isatty(fileno(out_))).c_str(), out_);
-  }
-  std::fflush(out_);
+  const bool screenShown = modeSet_ && screen.mode == VideoMode::kText && !noScreen;
+  if (screenShown) std::fputs(RenderTextScreen(screen, isatty(fileno(out_))).c_str(), out_);
+  errno = 0;
+  int outError = std::fflush(out_) != 0 ? errno : 0;
+  if (outError == 0 && std::ferror(out_)) outError = EIO;
+  // The started program's own last words too, when it wrote them after the
+  // mode set (so they were not relayed) and no final screen shows them.
   size_t children = exits_.size() - (topLevelEnded && !exits_.empty() ? 1 : 0);
+  if (topLevelEnded && unrelayed_ && !screenShown) children = exits_.size();
   for (size_t i = 0; i < children; ++i) {
     const ProgramExit& e = exits_[i];
     if (e.code != 0 && !e.lastLine.empty())
       std::fprintf(err_, "%s\n", FailedProgramLine(e).c_str());
   }
   std::fflush(err_);
+  return outError;
 }
 
 }  // namespace tovek

@@ -29,8 +29,10 @@ class Terminal {
   // After the run: the final screen (when a mode was set and text mode is
   // showing, unless `noScreen`), then a line for each program that failed after
   // writing text. `topLevelEnded` says the last exit seen is the started
-  // program's own, whose code is the host's exit status.
-  void Conclude(const VideoFrame& screen, bool noScreen, bool topLevelEnded);
+  // program's own, whose code is the host's exit status; a program that failed
+  // after writing text gets its line too when no screen shows it. Returns the
+  // errno of a write to the output that failed (a full disk), or 0.
+  int Conclude(const VideoFrame& screen, bool noScreen, bool topLevelEnded);
 
   // What the exit hook records: a process that ended.
   void NoteExit(ProgramExit exit) { exits_.push_back(std::move(exit)); }
@@ -42,6 +44,7 @@ class Terminal {
   std::FILE* out_;
   std::FILE* err_;
   bool modeSet_ = false;
+  bool unrelayed_ = false;  // text written after the mode set, not relayed
   std::vector<ProgramExit> exits_;
 };
 

@@ -1,6 +1,5 @@
 #include "host/tovek_main.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,12 +17,17 @@
 #include "host/frontend_chain.h"
 #include "host/hand_over_audio_sink.h"
 #include "host/host_options.h"
+#include "host/leftovers.h"
+#include "host/output_paths.h"
 #include "host/progress_line.h"
 #include "host/recorder.h"
+#include "host/run_outputs.h"
 #include "host/screenshots.h"
 #include "host/sdl_audio_sink.h"
+#include "host/standard_streams.h"
 #include "host/start_at.h"
 #include "host/stop_on_signal.h"
+#include "host/stop_on_write_failure.h"
 #include "host/terminal.h"
 #include "host/time_limit.h"
 #include "host/window.h"
@@ -105,7 +109,8 @@ RunResult RunMachine(Machine& machine, const HostOptions& o) {
 
 // What became of the machine's refreshes, in the trace and, with --stats, on
 // the terminal.
-void ReportRefreshes(const HostOptions& o, Machine& machine, Window* window, Recorder* recorder) {
+void ReportRefreshes(const HostOptions& o, Machine& machine, Window* window, Recorder* recorder,
+                     std::chrono::steady_clock::time_point started) {
   if (window) {
     const Window::Stats s = window->stats();
     machine.trace().Write(machine.Now(), "refreshes",
@@ -128,11 +133,21 @@ void ReportRefreshes(const HostOptions& o, Machine& machine, Window* window, Rec
                    static_cast<unsigned long long>(recorder->repeated()));
     }
   }
+  // Nothing shown: how far the machine went, and how fast.
+  if (!window && !recorder && o.stats) {
+    const double host =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::fprintf(stderr, "tovek: %llu refreshes in %.3f s of machine time, %.3f s of host time\n",
+                 static_cast<unsigned long long>(machine.vga().Snapshot().number),
+                 double(machine.Now()) / double(kNanosPerSecond), host);
+  }
 }
 
 }  // namespace
 
 int TovekMain(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
+  OpenClosedStandardStreams();
   ParsedOptions parsed = ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "tovek: %s\nTry 'tovek --help' for the options.\n", parsed.error.c_str());
@@ -165,10 +180,17 @@ int TovekMain(int argc, char** argv) {
     }
   }
   // Every output's place is checked before a run that may be long.
-  if (std::string problem = CheckOutputFolders(o, recordPath); !problem.empty()) {
+  const std::vector<PlannedOutput> outputs =
+      PlannedOutputs(o, recordPath.empty() ? std::vector<PlannedOutput>{}
+                                           : RecordingOutputs(recordPath, kFfmpegPath));
+  if (std::string problem = CheckOutputs(outputs, dir); !problem.empty()) {
     std::fprintf(stderr, "tovek: %s\n", problem.c_str());
     return kExitUsage;
   }
+  // Interrupted, the run removes what it had half written: from before the
+  // first part file is made.
+  std::unique_ptr<StopOnSignal> stopOnSignal;
+  if (!outputs.empty()) stopOnSignal = std::make_unique<StopOnSignal>();
   if (!font && (useWindow || !recordPath.empty() || !o.screenshots.empty())) {
     std::fprintf(stderr, "tovek: text will show as blocks: %s\n", fontError.c_str());
   }
@@ -201,10 +223,9 @@ int TovekMain(int argc, char** argv) {
   FrontendChain frontends;
   std::unique_ptr<Window> window;
   std::unique_ptr<Recorder> recorder;
-  std::unique_ptr<StopOnSignal> stopOnSignal;
   std::unique_ptr<SdlAudioSink> speakers;
   std::unique_ptr<AudioCapture> capture;
-  WavFile audioFile;
+  WavOutput audioFile;
   AudioSink* audio = nullptr;
   Frontend* shown = nullptr;  // the window or the recording
 
@@ -222,7 +243,6 @@ int TovekMain(int argc, char** argv) {
       std::fprintf(stderr, "tovek: --record-audio works with --record or --headless; ignored\n");
     }
   } else if (!recordPath.empty()) {
-    signal(SIGPIPE, SIG_IGN);  // a failing ffmpeg must not take the run with it
     recorder = std::make_unique<Recorder>(recordPath, fontPtr, kFfmpegPath, o.recordSize, o.scale);
     std::string error, notice;
     if (!recorder->Open(error, notice)) {
@@ -268,12 +288,16 @@ int TovekMain(int argc, char** argv) {
   } else if (shown) {
     frontends.Add(shown);
   }
-  if (recorder || audioFile.isOpen()) {
-    // Interrupted, the run removes what it had half written.
-    stopOnSignal = std::make_unique<StopOnSignal>();
-    frontends.Add(stopOnSignal.get());
-  }
   Screenshots screenshots(o.screenshots, fontPtr);
+  RunOutputs runOutputs(recorder.get(), audioFile.isOpen() ? &audioFile : nullptr,
+                        o.screenshots.empty() ? nullptr : &screenshots);
+  StopOnWriteFailure stopOnWriteFailure;
+  if (stopOnSignal) {
+    // A signal or a file that cannot be written ends the run.
+    frontends.Add(stopOnSignal.get());
+    stopOnWriteFailure.Watch([&] { return runOutputs.failed(); });
+    frontends.Add(&stopOnWriteFailure);
+  }
   if (!o.screenshots.empty()) frontends.Add(&screenshots);
   TimeLimit timeLimit(
       o.timeLimit.value_or(clock == ClockKind::kVirtual ? kDefaultVirtualTimeLimit : 0));
@@ -282,8 +306,9 @@ int TovekMain(int argc, char** argv) {
   Machine machine(ConfigFrom(o, dir, o.startAt > 0 ? ClockKind::kVirtual : clock), &frontends,
                   audio);
   running = &machine;
-  if (!o.tracePath.empty() && !machine.trace().Open(o.tracePath)) {
-    std::fprintf(stderr, "tovek: cannot write the trace %s\n", o.tracePath.c_str());
+  if (std::string error;
+      !o.tracePath.empty() && !runOutputs.OpenTrace(machine.trace(), o.tracePath, error)) {
+    std::fprintf(stderr, "tovek: %s\n", error.c_str());
     return kExitUsage;
   }
   Terminal terminal;
@@ -306,26 +331,19 @@ int TovekMain(int argc, char** argv) {
       }
       if (!finished) {
         std::fflush(stdout);
+        RemoveLeftoversNow();
         _exit(kExitClosed);
       }
       runner.join();
-      ReportRefreshes(o, machine, window.get(), nullptr);
+      ReportRefreshes(o, machine, window.get(), nullptr, started);
+      runOutputs.Abandon();
       return kExitClosed;
     }
     runner.join();
   } else {
     result = RunMachine(machine, o);
   }
-  ReportRefreshes(o, machine, window.get(), recorder.get());
-  // Nothing half-made stays behind.
-  auto abandonOutputs = [&] {
-    if (recorder) recorder->Abandon();
-    if (audioFile.isOpen()) {
-      std::string ignored;
-      audioFile.Close(ignored);
-      std::remove(o.recordAudioPath.c_str());
-    }
-  };
+  ReportRefreshes(o, machine, window.get(), recorder.get(), started);
   // The progress line ends before the messages and the screen of the end.
   if (recorder) recorder->EndProgress(machine.Now());
   if (result.poweredOff && result.status == TimeLimit::kExitStatus) {
@@ -335,47 +353,53 @@ int TovekMain(int argc, char** argv) {
                  double(timeLimit.limit()) / double(kNanosPerSecond));
     result.poweredOff = false;
   }
-  if (result.poweredOff) {
+  std::vector<std::string> errors;
+  if (stopOnWriteFailure.stopped()) {
+    // Cut short where the first file could not be written.
+    runOutputs.Fail(machine.Now(), errors);
+    terminal.Conclude(VideoFrame{}, true, false);
+    for (const std::string& e : errors) std::fprintf(stderr, "tovek: %s\n", e.c_str());
+    return StopOnWriteFailure::kExitStatus;
+  }
+  if (result.poweredOff || StopSignal() != 0) {
     // Closed or interrupted: nothing half-made stays behind.
-    abandonOutputs();
-    return result.status;
+    runOutputs.Abandon();
+    return result.poweredOff ? result.status : 128 + StopSignal();
   }
 
-  if (result.programEnded)
-    terminal.Conclude(machine.vga().Snapshot(), o.noScreen, true);
-  else
-    terminal.Conclude(VideoFrame{}, true, false);
+  int outError = result.programEnded ? terminal.Conclude(machine.vga().Snapshot(), o.noScreen, true)
+                                     : terminal.Conclude(VideoFrame{}, true, false);
 
   int status = result.status;
   if (result.programEnded && status < 0) {
     // The shell could not start the program: EXEC's DOS error, negated.
     std::fprintf(stderr, "tovek: cannot start %s: %s\n", o.program.c_str(),
                  machine.dos().execRefusal().c_str());
-    // Nothing ran: there is nothing to record or to take a picture of.
-    abandonOutputs();
+    // Nothing ran: there is nothing to record, trace or take a picture of.
+    runOutputs.Abandon();
     return kExitNotStarted;
   }
-  std::vector<std::string> errors;
   if (gate && !gate->open()) {
     // Nothing was handed over: there is no recording of nothing.
-    char text[96];
-    std::snprintf(text, sizeof text, "--start-at: the run ended at %.3f s, before it",
-                  double(machine.Now()) / double(kNanosPerSecond));
+    char text[200];
+    const double end = double(machine.Now()) / double(kNanosPerSecond);
+    if (machine.Now() < o.startAt) {
+      std::snprintf(text, sizeof text, "--start-at: the run ended at %.3f s, before it", end);
+    } else {
+      std::snprintf(text, sizeof text,
+                    "--start-at: the run ended at %.3f s, after %g s but before the next refresh "
+                    "of the screen (one every %.1f ms): nothing to show or record",
+                    end, double(o.startAt) / double(kNanosPerSecond),
+                    1000.0 * kRefreshRateDenominator / kRefreshRateNumerator);
+    }
     errors.push_back(text);
-    abandonOutputs();
+    runOutputs.Abandon();
   }
-  screenshots.Finish(machine.Now(), errors);
-  if (std::string error; !machine.trace().Close(error)) {
-    errors.push_back("the trace " + o.tracePath + " could not be written: " + error);
-  }
-  if (recorder && !(gate && !gate->open())) {
-    std::string error;
-    if (!recorder->Finish(machine.Now(), error)) errors.push_back(error);
-  }
-  if (audioFile.isOpen()) {
-    if (capture) capture->PadTo(machine.Now());
-    std::string error;
-    if (!audioFile.Close(error)) errors.push_back(error);
+  if (capture) capture->PadTo(machine.Now());
+  runOutputs.Complete(machine.Now(), errors);
+  if (StopSignal() != 0) return 128 + StopSignal();
+  if (outError != 0) {
+    errors.push_back(std::string("cannot write to standard output: ") + std::strerror(outError));
   }
   for (const std::string& e : errors) std::fprintf(stderr, "tovek: %s\n", e.c_str());
   if (!errors.empty() && status == 0) status = 1;

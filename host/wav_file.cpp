@@ -1,5 +1,7 @@
 #include "host/wav_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -18,23 +20,28 @@ WavFile::~WavFile() {
   Close(ignored);
 }
 
-bool WavFile::Open(const std::string& path, int sampleRate, int channels, std::string& error) {
+bool WavFile::Open(const std::string& path, int sampleRate, int channels, std::string& error,
+                   const std::string& name) {
+  name_ = name.empty() ? path : name;
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) {
-    error = path + ": " + std::strerror(errno);
+    error = name_ + ": " + std::strerror(errno);
     return false;
   }
-  path_ = path;
   sampleRate_ = sampleRate;
   channels_ = channels;
   frames_ = 0;
   failed_ = false;
+  error_ = 0;
+  seekable_ = lseek(fileno(file_), 0, SEEK_CUR) >= 0;
   WriteHeader();
   return true;
 }
 
 void WavFile::WriteHeader() {
-  uint32_t dataBytes = uint32_t(std::min<uint64_t>(frames_ * uint64_t(channels_) * 2, 0xFFFFFFD0u));
+  constexpr uint64_t kMostBytes = 0xFFFFFFD0u;
+  uint32_t dataBytes = uint32_t(
+      seekable_ ? std::min<uint64_t>(frames_ * uint64_t(channels_) * 2, kMostBytes) : kMostBytes);
   std::vector<uint8_t> h;
   h.insert(h.end(), {'R', 'I', 'F', 'F'});
   Le(h, 36 + dataBytes, 4);
@@ -48,18 +55,30 @@ void WavFile::WriteHeader() {
   Le(h, 16, 2);
   h.insert(h.end(), {'d', 'a', 't', 'a'});
   Le(h, dataBytes, 4);
-  if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) failed_ = true;
+  if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) Fail();
+}
+
+void WavFile::Fail() {
+  if (!failed_) error_ = errno;
+  failed_ = true;
+}
+
+std::string WavFile::failure() const {
+  std::string text = name_ + ": cannot write the sound";
+  if (error_ != 0) text += std::string(": ") + std::strerror(error_);
+  return text;
 }
 
 void WavFile::Write(const int16_t* interleaved, size_t frames) {
-  if (!file_) return;
+  // Once a write has failed the file is lost: nothing more is tried.
+  if (!file_ || failed_) return;
   size_t samples = frames * size_t(channels_);
   std::vector<uint8_t> bytes(samples * 2);
   for (size_t i = 0; i < samples; ++i) {
     bytes[i * 2] = uint8_t(uint16_t(interleaved[i]));
     bytes[i * 2 + 1] = uint8_t(uint16_t(interleaved[i]) >> 8);
   }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Fail();
   frames_ += frames;
 }
 
@@ -74,11 +93,14 @@ void WavFile::WriteSilence(size_t frames) {
 
 bool WavFile::Close(std::string& error) {
   if (!file_) return true;
-  if (std::fseek(file_, 0, SEEK_SET) != 0) failed_ = true;
-  WriteHeader();
-  if (std::fclose(file_) != 0) failed_ = true;
+  if (!failed_ && seekable_) {
+    if (std::fseek(file_, 0, SEEK_SET) != 0) Fail();
+    WriteHeader();
+  }
+  if (!failed_ && std::fflush(file_) != 0) Fail();
+  if (std::fclose(file_) != 0) Fail();
   file_ = nullptr;
-  if (failed_) error = path_ + ": cannot write the sound";
+  if (failed_) error = failure();
   return !failed_;
 }
 

@@ -29,6 +29,8 @@ class Trace {
   // Opens the log; false when the file cannot be written.
   bool Open(const std::string& path);
   bool enabled() const { return file_ != nullptr; }
+  // The errno of the first write that failed, or 0.
+  int writeError() const { return writeError_; }
   // Writes out what is buffered and closes the log; false when any of it could
   // not be written (a full disk), with the reason in `error`.
   bool Close(std::string& error);

@@ -159,13 +159,15 @@ TEST(ProgramModuleExec, TheLauncherStartedAsItsOwnDemoEndsLikeAnyRun) {
                                std::filesystem::path(folder.path()) / entry.path().filename());
   std::filesystem::copy_file(kLauncher, folder.path() + "/TOVEK.OVL",
                              std::filesystem::copy_options::overwrite_existing);
-  const std::string trace = folder.path() + "/trace.jsonl";
+  // Beside drive C:, not in it: the programs' folder takes no outputs.
+  const std::string trace = folder.path() + "-trace.jsonl";
   auto run =
       test::RunTovek({"--headless", "--dir", folder.path(), "--trace", trace}, {}, "", 0, 60);
   EXPECT_FALSE(run.killedAtBound);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("machine fault"), std::string::npos) << run.err;
   const std::string events = test::Slurp(trace);
+  std::filesystem::remove(trace);
   size_t nested = 0;
   for (size_t at = 0; (at = events.find("\"type\":\"exec\",\"program\":\"C:\\\\TOVEK.OVL\"", at)) !=
                       std::string::npos;

@@ -147,6 +147,9 @@ TEST(HostOptions, BadCommandLinesSayWhatIsWrong) {
            {{"--turbo=1"}, "--turbo takes no value"},
            {{"--stats=yes"}, "--stats takes no value"},
            {{"--dir="}, "--dir needs a folder"},
+           // Only a recording has a size.
+           {{"--record-size", "640x480"}, "--record-size needs --record FILE"},
+           {{"--headless", "--record-size=640x480"}, "--record-size needs --record FILE"},
        }) {
     EXPECT_EQ(Parse(c.args).error, c.error) << c.args[0];
   }

@@ -31,17 +31,12 @@ inline std::string Slurp(const std::string& path) {
   return s.str();
 }
 
-// `env` entries ("NAME=value") are added to this process's environment. With
-// `interrupt`, that signal is sent as soon as the program has written something.
-// With `hostBoundSeconds`, a run still going after that long is killed and
-// reported with `killedAtBound`.
-inline TovekRun RunTovek(const std::vector<std::string>& args,
-                         const std::vector<std::string>& env = {}, const std::string& cwd = "",
-                         int interrupt = 0, double hostBoundSeconds = 0) {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("tovek-run-" + std::to_string(getpid()) + "-" + std::to_string(rand()));
-  std::filesystem::create_directories(dir);
-  std::string outPath = (dir / "out").string(), errPath = (dir / "err").string();
+// Starts the built `tovek` with `args`, its input on /dev/null and its output
+// and error into the files named; `env` entries ("NAME=value") are added to
+// this process's environment. The pid, or -1.
+inline pid_t StartTovek(const std::vector<std::string>& args, const std::string& outPath,
+                        const std::string& errPath, const std::vector<std::string>& env = {},
+                        const std::string& cwd = "") {
   std::string exe = std::string(TOVEK_BINARY_DIR) + "/tovek";
   std::vector<std::string> argv = {exe};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -63,9 +58,24 @@ inline TovekRun RunTovek(const std::vector<std::string>& args,
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  pid_t pid;
+  pid_t pid = -1;
+  if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, cargs.data(), cenv.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// With `interrupt`, that signal is sent as soon as the program has written
+// something. With `hostBoundSeconds`, a run still going after that long is
+// killed and reported with `killedAtBound`.
+inline TovekRun RunTovek(const std::vector<std::string>& args,
+                         const std::vector<std::string>& env = {}, const std::string& cwd = "",
+                         int interrupt = 0, double hostBoundSeconds = 0) {
+  auto dir = std::filesystem::temp_directory_path() /
+             ("tovek-run-" + std::to_string(getpid()) + "-" + std::to_string(rand()));
+  std::filesystem::create_directories(dir);
+  std::string outPath = (dir / "out").string(), errPath = (dir / "err").string();
   TovekRun run;
-  if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, cargs.data(), cenv.data()) == 0) {
+  if (pid_t pid = StartTovek(args, outPath, errPath, env, cwd); pid > 0) {
     int status = 0;
     bool reaped = false;
     for (int i = 0; interrupt != 0 && i < 2000; ++i) {
@@ -95,7 +105,6 @@ inline TovekRun RunTovek(const std::vector<std::string>& args,
     if (!reaped) waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
   }
-  posix_spawn_file_actions_destroy(&actions);
   run.out = Slurp(outPath);
   run.err = Slurp(errPath);
   std::filesystem::remove_all(dir);

@@ -59,7 +59,10 @@ TEST(TovekRun, ExitStatuses) {
            {{"--dir", dist, "--trace", "/nonexistent/t.json"},
             2,
             "tovek: --trace /nonexistent/t.json: there is no folder /nonexistent\n"},
-           {{"--dir", dist, "--trace", "/tmp"}, 2, "tovek: cannot write the trace /tmp\n"},
+           {{"--dir", dist, "--trace", "/tmp"}, 2, "tovek: --trace /tmp: is a folder\n"},
+           {{"--dir", dist, "--trace", "/dev/full"},
+            2,
+            "tovek: --trace /dev/full: is not a regular file\n"},
            {{"--dir", dist, "--record", "/nonexistent/r.y4m"},
             2,
             "tovek: --record /nonexistent/r.y4m: there is no folder /nonexistent\n"},
@@ -72,10 +75,7 @@ TEST(TovekRun, ExitStatuses) {
            {{"--dir", dist, "--screenshot", "1=/tmp/a.jpg"},
             2,
             "tovek: --screenshot \"1=/tmp/a.jpg\": expected SECONDS=FILE.png\n"},
-           // Found only once written to: after the run, and not passed over.
-           {{"--dir", dist, "--trace", "/dev/full", "--program", "PATTERN.EXE"},
-            1,
-            "tovek: the trace /dev/full could not be written: No space left on device\n"},
+           // Found only once the run is over, and not passed over.
            {{"--dir", dist, "--screenshot", "100=/tmp/tovek-late.png", "--program", "PATTERN.EXE"},
             1,
             "tovek: /tmp/tovek-late.png: not taken, the run ended at "},
@@ -161,7 +161,8 @@ TEST(TovekRun, ADamagedDriverImageEndsInAMachineFaultWithItsAddress) {
       std::filesystem::copy_file(std::filesystem::path(TOVEK_DIST_DIR) / name, dir / name);
     }
     std::ofstream(dir / "GUS.DRV", std::ios::binary) << c.image;
-    auto trace = (dir / "trace.jsonl").string();
+    // Beside drive C:, not in it: the programs' folder takes no outputs.
+    auto trace = dir.string() + "-trace.jsonl";
     auto run = RunTovek({"--headless", "--dir", dir.string(), "--trace", trace});
     EXPECT_EQ(run.status, 70) << c.what;
     EXPECT_NE(run.err.find("tovek: machine fault: invalid opcode at "), std::string::npos)
@@ -171,6 +172,7 @@ TEST(TovekRun, ADamagedDriverImageEndsInAMachineFaultWithItsAddress) {
               std::string::npos)
         << c.what;
     std::filesystem::remove_all(dir);
+    std::filesystem::remove(trace);
   }
 }
 
