@@ -25,6 +25,8 @@ class RunOutputs {
 
   // The machine's trace goes to `path` (under its part name).
   bool OpenTrace(Trace& trace, const std::string& path, std::string& error);
+  // Whether any file is being made.
+  bool any() const { return recorder_ || audio_ || trace_; }
   // A write has failed during the run: nothing more can be complete.
   bool failed() const;
   // The run is over: each file is completed and named; what could not be is

@@ -395,6 +395,12 @@ int TovekMain(int argc, char** argv) {
     errors.push_back(text);
     runOutputs.Abandon();
   }
+  if (result.programEnded && !machine.dos().execRefusal().empty() && runOutputs.any()) {
+    // A program the run needed could not be started (said above): what was
+    // made shows only that, and an earlier file of the same name is kept.
+    std::fprintf(stderr, "tovek: no output kept: a program of the run could not be started\n");
+    runOutputs.Abandon();
+  }
   if (capture) capture->PadTo(machine.Now());
   runOutputs.Complete(machine.Now(), errors);
   if (StopSignal() != 0) return 128 + StopSignal();

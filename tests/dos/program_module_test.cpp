@@ -3,6 +3,8 @@
 // an EXEC of a module that is running already.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "machine/program_module_probe.h"
 #include "machine/program_module_seal.h"
 #include "tests/dos/dos_test_support.h"
@@ -147,6 +149,32 @@ TEST(ProgramModuleExec, EachLoadOfARunningModuleHasStaticsOfItsOwn) {
             "depth 2 ends, count 1\r\n"
             "depth 3 ends, count 1\r\n");
   EXPECT_EQ(run.err, "");
+}
+
+// A recording of a run whose demo could not be started would show only the
+// credits: it is not kept, and an earlier recording of that name survives.
+TEST(ProgramModuleExec, ADamagedDemoLeavesEarlierOutputsAsTheyWere) {
+  ScratchFolder folder;
+  for (const auto& entry : std::filesystem::directory_iterator(TOVEK_DIST_DIR))
+    std::filesystem::copy_file(entry.path(),
+                               std::filesystem::path(folder.path()) / entry.path().filename());
+  const std::string module = ReadModule(folder.path() + "/TOVEK.OVL");
+  folder.Write("TOVEK.OVL", Flipped(module, module.size() / 2));
+  const std::filesystem::path out = folder.path() + "-out";
+  std::filesystem::create_directories(out);
+  for (const char* name : {"run.y4m", "run.wav", "trace.jsonl"})
+    std::ofstream(out / name) << "earlier " << name;
+  auto run = test::RunTovek({"--dir", folder.path(), "--record", (out / "run.y4m").string(),
+                             "--trace", (out / "trace.jsonl").string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("no output kept"), std::string::npos) << run.err;
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(out)) {
+    ++files;
+    EXPECT_EQ(test::Slurp(entry.path().string()), "earlier " + entry.path().filename().string());
+  }
+  EXPECT_EQ(files, 3u);
+  std::filesystem::remove_all(out);
 }
 
 // The launcher copied over the demo EXECs itself, level after level, until it
