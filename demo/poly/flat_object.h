@@ -68,7 +68,8 @@ void FlatObjectDestroy(FlatObject& object);
 int FlatObjectSetVertex(FlatObject& object, int16_t n, int32_t x, int32_t y, int32_t z);
 // Face f becomes the closed corner loop a, b, c, a from the next free indices,
 // base colour the low 8 bits of colour. A face number, corner or index position
-// outside the object's arrays ends the program with "Error interno".
+// outside the object's arrays ends the program with "Error interno". Returns 1
+// like every operation of an object kind, though it has nothing to report.
 int FlatObjectAddTriangle(FlatObject& object, int16_t f, int16_t a, int16_t b, int16_t c,
                           uint16_t colour);
 // Face normals, and for every group of faces with equal normals its colour
