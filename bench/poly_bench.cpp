@@ -145,7 +145,7 @@ void BM_SmoothObjectFrame(benchmark::State& state) {
     demo::SmoothObject object;
     BuildSphere(object, sphere, demo::SmoothObjectCreate, demo::SmoothObjectSetVertex,
                 demo::SmoothObjectAddTriangle);
-    demo::SmoothVertex* vertices = demo::SmoothVertices(object);
+    demo::SmoothVertex* vertices = demo::ObjectVertices(object);
     for (size_t i = 0; i < sphere.vertices.size(); ++i) {
       vertices[i + 1].nx = sphere.vertices[i].nx;
       vertices[i + 1].ny = sphere.vertices[i].ny;
