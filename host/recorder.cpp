@@ -39,7 +39,8 @@ std::string FileArgument(const std::string& path) {
 // so a run that fails leaves an earlier recording of that name as it was.
 std::string PartPath(const std::string& path) {
   std::filesystem::path p(path);
-  return (p.parent_path() / ("." + p.stem().string() + ".tovek-part" + p.extension().string()))
+  return (p.parent_path() /
+          std::string(".").append(p.stem().string() + ".tovek-part" + p.extension().string()))
       .string();
 }
 
