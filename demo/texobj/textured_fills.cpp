@@ -6,6 +6,7 @@
 #include "demo/gfx/screen.h"
 #include "demo/poly/edge_walk.h"
 #include "demo/runtime/fatal_error.h"
+#include "demo/runtime/kept_fresh.h"
 #include "demo/texobj/shade_table.h"
 #include "doslib/far_memory.h"
 
@@ -25,6 +26,8 @@ struct TexturedSpan {
 
 // Never cleared as a whole: a fill sets up the columns of its own rows only.
 TexturedSpan spans[kScreenHeight];
+
+KeptFresh freshSpans(spans);
 
 template <typename Store>
 inline void UpdateRow(int row, int16_t x, const SpanValues& values) {
@@ -158,10 +161,6 @@ void FillTexturedPolygonClipped(int16_t count, const PolyCorner* p, const ImageB
     const int drawn = xr >= kScreenWidth ? kScreenWidth - 1 - xl : w;
     DrawSpan(from, y, xl, drawn + 1, w, span);
   }
-}
-
-void ResetTexturedFills() {
-  std::fill(std::begin(spans), std::end(spans), TexturedSpan{});
 }
 
 }  // namespace demo
