@@ -26,5 +26,5 @@ if [ "${1:-}" = "--sanitize" ]; then
     "$here/build-asan/tovek" --headless --no-screen --time-limit 600
   echo "whole demo run under ASan and UBSan: clean"
   # Every fuzz target for a short time.
-  "$here/tests/fuzz/run" --seconds "${TOVEK_FUZZ_SECONDS:-30}" --parallel "$jobs"
+  TOVEK_WERROR=ON "$here/tests/fuzz/run" --seconds "${TOVEK_FUZZ_SECONDS:-30}" --parallel "$jobs"
 fi
