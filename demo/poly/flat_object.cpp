@@ -69,11 +69,7 @@ int FlatObjectSetVertex(FlatObject& object, int16_t n, int32_t x, int32_t y, int
 
 int FlatObjectAddTriangle(FlatObject& object, int16_t f, int16_t a, int16_t b, int16_t c,
                           uint16_t colour) {
-  int16_t first = AppendTriangle(object, f, a, b, c);
-  FlatFace& face = ObjectFaces(object)[f];
-  face.first = first;
-  face.count = 4;
-  face.baseColour = uint8_t(colour);
+  AppendTriangle(object, f, a, b, c).baseColour = uint8_t(colour);
   return 1;
 }
 

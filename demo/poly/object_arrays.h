@@ -67,12 +67,13 @@ int SetObjectVertex(PolygonObject<Vertex, Face>& object, int16_t n, int32_t x, i
   return 1;
 }
 
-// Appends the closed loop a, b, c, a and returns its first index position. A
-// face, corner or index position outside the arrays would make the renderer
-// read or write outside the object: "Error interno".
+// Appends the closed loop a, b, c, a as face f (its first index position and
+// its four entries) and returns the face for its colour. A face, corner or
+// index position outside the arrays would make the renderer read or write
+// outside the object: "Error interno".
 template <class Vertex, class Face>
-int16_t AppendTriangle(PolygonObject<Vertex, Face>& object, int16_t f, int16_t a, int16_t b,
-                       int16_t c) {
+Face& AppendTriangle(PolygonObject<Vertex, Face>& object, int16_t f, int16_t a, int16_t b,
+                     int16_t c) {
   auto isVertex = [&](int16_t n) { return n >= 0 && n < object.vertexCount; };
   if (f < 0 || f >= object.faceCount || !isVertex(a) || !isVertex(b) || !isVertex(c) ||
       object.indexUsed < 0 || object.indexUsed > object.indexCapacity - 4) {
@@ -85,7 +86,10 @@ int16_t AppendTriangle(PolygonObject<Vertex, Face>& object, int16_t f, int16_t a
   indices[first + 2] = c;
   indices[first + 3] = a;
   object.indexUsed = int16_t(first + 4);
-  return first;
+  Face& face = ObjectFaces(object)[f];
+  face.first = first;
+  face.count = 4;
+  return face;
 }
 
 // Rotates and projects vertices 1 ... vertexCount - 1 at the object's pose

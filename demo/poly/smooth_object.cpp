@@ -44,11 +44,7 @@ int SmoothObjectSetVertex(SmoothObject& object, int16_t n, int32_t x, int32_t y,
 
 int SmoothObjectAddTriangle(SmoothObject& object, int16_t f, int16_t a, int16_t b, int16_t c,
                             uint16_t colour) {
-  int16_t first = AppendTriangle(object, f, a, b, c);
-  SmoothFace& face = ObjectFaces(object)[f];
-  face.first = first;
-  face.count = 4;
-  face.colour = uint8_t(colour);
+  AppendTriangle(object, f, a, b, c).colour = uint8_t(colour);
   return 1;
 }
 
