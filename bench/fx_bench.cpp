@@ -18,6 +18,7 @@
 #include "doslib/program.h"
 #include "machine/dos.h"
 #include "machine/machine.h"
+#include "tests/support/run_as_program.h"
 
 namespace {
 
@@ -29,16 +30,13 @@ struct Inputs {
   int16_t sine[320], cosine[320];
 };
 
-Inputs* building = nullptr;
-
-int BuildMapProgram() {
+void BuildMap(Inputs& in) {
   demo::ImageBuffer map;
   demo::MarkEmpty(map);
   demo::BuildOpeningMap(map);
   const uint8_t* cells = dos::HostPtr(map.pixels);
-  building->map.assign(cells, cells + 65534);
+  in.map.assign(cells, cells + 65534);
   demo::FreeImage(map);
-  return 0;
 }
 
 const Inputs& TheInputs() {
@@ -48,12 +46,11 @@ const Inputs& TheInputs() {
     config.driveC = "/tmp";
     config.sound = tovek::SoundCardKind::kNone;
     tovek::Machine machine(config);
-    building = &in;
-    machine.dos().RegisterProgram(
-        "MAP.EXE", [](tovek::Bus& bus) { dos::RunProgram(bus, &BuildMapProgram); },
-        tovek::ProgramHeader{0x840, 0x2000, 0, 0xFFFF});
-    machine.RunProgram("MAP.EXE", "");
-    building = nullptr;
+    tovek::test::RunAsProgram(machine, "MAP.EXE", tovek::ProgramHeader{0x840, 0x2000, 0, 0xFFFF},
+                              [&] {
+                                BuildMap(in);
+                                return 0;
+                              });
     // A picture with detail everywhere, so that every displacement shows.
     for (int i = 0; i < 65534; ++i) in.picture[size_t(i)] = uint8_t((i >> 8) * 3 + (i & 255) * 5);
     for (int t = 0; t < 320; ++t) {

@@ -22,6 +22,7 @@
 #include "doslib/far_memory.h"
 #include "machine/dos.h"
 #include "machine/machine.h"
+#include "tests/support/run_as_program.h"
 
 namespace {
 
@@ -29,27 +30,17 @@ using demo::FarPtr;
 
 constexpr tovek::ProgramHeader kDemoHeader{0x840, 0x2000, 0, 0xFFFF};
 
-std::function<void()>& Body() {
-  static std::function<void()> body;
-  return body;
-}
-
-int BodyMain() {
-  demo::ResetProgramState();
-  Body()();
-  return 0;
-}
-
 // Runs body as a program on a fresh virtual PC.
 void InProgram(std::function<void()> body) {
   tovek::MachineConfig config;
   config.driveC = "/tmp";
   config.sound = tovek::SoundCardKind::kNone;
   tovek::Machine machine(config);
-  Body() = std::move(body);
-  machine.dos().RegisterProgram(
-      "BENCH.EXE", [](tovek::Bus& bus) { dos::RunProgram(bus, &BodyMain); }, kDemoHeader);
-  machine.RunProgram("BENCH.EXE", "");
+  tovek::test::RunAsProgram(machine, "BENCH.EXE", kDemoHeader, [&] {
+    demo::ResetProgramState();
+    body();
+    return 0;
+  });
 }
 
 template <typename F>

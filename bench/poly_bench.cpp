@@ -21,21 +21,11 @@
 #include "doslib/far_memory.h"
 #include "machine/dos.h"
 #include "machine/machine.h"
+#include "tests/support/run_as_program.h"
 
 namespace {
 
 constexpr tovek::ProgramHeader kBenchProgram{0x840, 0x2000, 0, 0xFFFF};
-
-std::function<void()>& Body() {
-  static std::function<void()> body;
-  return body;
-}
-
-int BenchMain() {
-  demo::ResetProgramState();
-  Body()();
-  return 0;
-}
 
 // Runs body as a DOS program with a frame buffer as the DrawSurface and the
 // trig tables loaded.
@@ -44,7 +34,8 @@ void RunInProgram(std::function<void(uint8_t* pixels)> body) {
   config.driveC = "/tmp";
   config.sound = tovek::SoundCardKind::kNone;
   tovek::Machine machine(config);
-  Body() = [&] {
+  tovek::test::RunAsProgram(machine, "BENCH.EXE", kBenchProgram, [&] {
+    demo::ResetProgramState();
     dos::FarPtr frame = dos::FarAlloc(64000);
     demo::SetDrawSurface(frame);
     const double step = 2 * std::numbers::pi / 512;
@@ -54,10 +45,8 @@ void RunInProgram(std::function<void(uint8_t* pixels)> body) {
     }
     body(dos::HostPtr(frame));
     dos::FarFree(frame);
-  };
-  machine.dos().RegisterProgram(
-      "BENCH.EXE", [](tovek::Bus& bus) { dos::RunProgram(bus, &BenchMain); }, kBenchProgram);
-  machine.RunProgram("BENCH.EXE", "");
+    return 0;
+  });
 }
 
 int Painted(const uint8_t* pixels) {
@@ -145,7 +134,7 @@ void BM_SmoothObjectFrame(benchmark::State& state) {
     demo::SmoothObject object;
     BuildSphere(object, sphere, demo::SmoothObjectCreate, demo::SmoothObjectSetVertex,
                 demo::SmoothObjectAddTriangle);
-    demo::SmoothVertex* vertices = demo::SmoothVertices(object);
+    demo::SmoothVertex* vertices = demo::ObjectVertices(object);
     for (size_t i = 0; i < sphere.vertices.size(); ++i) {
       vertices[i + 1].nx = sphere.vertices[i].nx;
       vertices[i + 1].ny = sphere.vertices[i].ny;

@@ -22,6 +22,7 @@
 #include "doslib/far_memory.h"
 #include "machine/dos.h"
 #include "machine/machine.h"
+#include "tests/support/run_as_program.h"
 
 namespace {
 
@@ -29,23 +30,15 @@ constexpr tovek::ProgramHeader kBenchProgram{0x840, 0x2000, 0, 0xFFFF};
 
 // Runs body as a DOS program on a virtual PC whose drive C: holds the data build.
 void RunAsProgram(std::function<void()> body) {
-  static std::function<void()> current;
-  current = std::move(body);
   tovek::MachineConfig config;
   config.driveC = TOVEK_DATA_DIR;
   config.sound = tovek::SoundCardKind::kNone;
   tovek::Machine machine(config);
-  machine.dos().RegisterProgram(
-      "BENCH.EXE",
-      [](tovek::Bus& bus) {
-        dos::RunProgram(bus, [] {
-          demo::ResetProgramState();
-          current();
-          return 0;
-        });
-      },
-      kBenchProgram);
-  machine.RunProgram("BENCH.EXE", "");
+  tovek::test::RunAsProgram(machine, "BENCH.EXE", kBenchProgram, [&] {
+    demo::ResetProgramState();
+    body();
+    return 0;
+  });
 }
 
 // The scene's torus, textured at its reference pose, then at track entry 320.

@@ -32,6 +32,7 @@
 #include "machine/dos.h"
 #include "machine/frontend.h"
 #include "machine/machine.h"
+#include "tests/support/xvfb.h"
 
 extern char** environ;
 
@@ -205,42 +206,8 @@ void BM_RecordAgainstTheEncoderAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordAgainstTheEncoderAlone)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-// A virtual X server for the window runs; stopped when the benchmarks end.
-class Xvfb {
- public:
-  Xvfb() {
-    display_ = ":" + std::to_string(500 + getpid() % 400);
-    std::vector<std::string> args = {"/usr/bin/Xvfb", display_,    "-screen", "0",
-                                     "1280x1024x24",  "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
-    for (int i = 0; i < 100 && pid_ > 0 && !std::filesystem::exists(socket); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-  bool running() const { return pid_ > 0; }
-
- private:
-  std::string display_;
-  pid_t pid_ = -1;
-};
-
 void WindowRun(benchmark::State& state, const std::vector<std::string>& args, double seconds) {
-  Xvfb server;
+  tovek::test::Xvfb server(500);
   if (!server.running()) {
     state.SkipWithError("Xvfb is not installed");
     return;

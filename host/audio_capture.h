@@ -26,7 +26,6 @@ class AudioCapture final : public AudioSink {
   void PadTo(Nanos end);
   // The files begin at machine time `start` instead of at power-on.
   void StartAt(Nanos start);
-  int64_t framesWritten() const { return written_; }
 
  private:
   void Consume(const AudioBlock& block);

@@ -23,8 +23,6 @@ class SdlAudioSink final : public AudioSink {
   void Attach(AudioSource* source) override;
   int64_t FramesHeard(Nanos now) override;
   void AdvanceTo(Nanos now) override;
-  // False once a device failed to open and the sink went silent.
-  bool hasDevice() const { return !silent_; }
 
  private:
   static void Callback(void* self, Uint8* stream, int bytes);

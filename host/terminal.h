@@ -37,7 +37,6 @@ class Terminal {
   // What the exit hook records: a process that ended.
   void NoteExit(ProgramExit exit) { exits_.push_back(std::move(exit)); }
 
-  bool modeWasSet() const { return modeSet_; }
   const std::vector<ProgramExit>& exits() const { return exits_; }
 
  private:

@@ -42,10 +42,9 @@ namespace {
 constexpr int kExitUsage = 2;
 constexpr int kExitFault = 70;
 constexpr int kExitClosed = 130;
-constexpr int kExitNotStarted = 127;
+constexpr int kExitNotStarted = 127;  // as a Unix shell for a command it cannot run
 // Half an hour: far beyond the demo's few minutes.
-constexpr Nanos kDefaultVirtualTimeLimit =
-    1800 * kNanosPerSecond;  // as a Unix shell for a command it cannot run
+constexpr Nanos kDefaultVirtualTimeLimit = 1800 * kNanosPerSecond;
 constexpr const char* kDefaultRecording = "tovek.mp4";
 
 std::string DefaultDistFolder() {

@@ -152,15 +152,16 @@ void Cpu::ExecuteCallback(uint16_t id) {
   auto fn = callback->fn;
   CallbackReturn how = callback->how;
   bool jumped = false;
-  bool* outer = jumped_;
-  jumped_ = &jumped;
-  try {
+  {
+    // The enclosing callback's flag is back in place however the function ends.
+    struct RestoreJumped {
+      bool*& slot;
+      bool* outer;
+      ~RestoreJumped() { slot = outer; }
+    } restore{jumped_, jumped_};
+    jumped_ = &jumped;
     fn(*this);
-  } catch (...) {
-    jumped_ = outer;
-    throw;
   }
-  jumped_ = outer;
   if (jumped) return;
   regs_.ip = Pop();
   regs_.cs = Pop();

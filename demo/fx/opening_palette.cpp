@@ -43,7 +43,7 @@ bool OpeningPaletteStep(uint16_t t, uint8_t* picture, uint8_t* working) {
 }
 
 int16_t OpeningDistortion(uint16_t t) {
-  return t < kSinkEnd ? int16_t(110 - t / 2) : 0;
+  return t < kSinkEnd ? int16_t(110 - t / 2) : int16_t(0);
 }
 
 }  // namespace demo

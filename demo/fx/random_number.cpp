@@ -1,5 +1,7 @@
 #include "demo/fx/random_number.h"
 
+#include "demo/runtime/kept_fresh.h"
+
 namespace demo {
 
 namespace {
@@ -8,6 +10,8 @@ constexpr uint32_t kMultiplier = 0x015A4E35;
 constexpr uint32_t kStartSeed = 1;
 
 uint32_t seed = kStartSeed;
+
+KeptFresh freshSeed(seed);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "demo/gfx/image_buffer.h"
 #include "demo/gfx/screen.h"
 #include "demo/runtime/fatal_error.h"
+#include "demo/runtime/kept_fresh.h"
 #include "doslib/far_memory.h"
 #include "doslib/interrupts.h"
 
@@ -16,6 +17,8 @@ constexpr uint16_t kDacWriteIndexPort = 0x3C8;
 constexpr uint16_t kDacDataPort = 0x3C9;
 
 uint16_t dacBlock = 0;
+
+KeptFresh freshDacBlock(dacBlock);
 
 // The table that INT 10h reads from or writes to: it must be in machine memory.
 uint16_t DacBlock() {
@@ -61,10 +64,6 @@ void ReadDac(uint8_t* dac) {
   uint16_t block = DacBlock();
   DacBlockCall(0x1017, block);
   std::memcpy(dac, dos::HostPtr(block), kPaletteComponents);
-}
-
-void ResetPaletteState() {
-  dacBlock = 0;
 }
 
 }  // namespace demo

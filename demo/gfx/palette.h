@@ -18,8 +18,4 @@ void WriteDac(const uint8_t* dac);
 // The DAC's 256 entries through INT 10h 1017h.
 void ReadDac(uint8_t* dac);
 
-// The DacPalette the BIOS calls read and write, in the data segment; freed again
-// by a new run.
-void ResetPaletteState();
-
 }  // namespace demo

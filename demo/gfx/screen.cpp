@@ -1,5 +1,6 @@
 #include "demo/gfx/screen.h"
 
+#include "demo/runtime/kept_fresh.h"
 #include "doslib/interrupts.h"
 
 namespace demo {
@@ -8,6 +9,9 @@ FarPtr DrawSurface = kVideoMemory;
 uint8_t FillColour = 255;
 
 namespace {
+
+KeptFresh freshDrawSurface(DrawSurface);
+KeptFresh freshFillColour(FillColour);
 
 constexpr uint16_t kInputStatusPort = 0x3DA;
 constexpr uint8_t kVerticalRetrace = 0x08;
@@ -31,11 +35,6 @@ void WaitRetrace() {
   }
   while (!(bus.In(kInputStatusPort) & kVerticalRetrace)) {
   }
-}
-
-void ResetScreenState() {
-  DrawSurface = kVideoMemory;
-  FillColour = 255;
 }
 
 }  // namespace demo

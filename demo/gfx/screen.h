@@ -36,7 +36,4 @@ void SetDrawSurface(FarPtr pixels);
 // running.
 void WaitRetrace();
 
-// The state above as a freshly loaded program has it.
-void ResetScreenState();
-
 }  // namespace demo

@@ -1,8 +1,7 @@
 #include "demo/gfx/trig_tables.h"
 
-#include <algorithm>
-
 #include "demo/runtime/fatal_error.h"
+#include "demo/runtime/kept_fresh.h"
 #include "doslib/file_stream.h"
 
 namespace demo {
@@ -10,6 +9,12 @@ namespace demo {
 int16_t TrigTables[2 * kTrigSteps] = {};
 int16_t* const SineTable = TrigTables;
 int16_t* const CosineTable = TrigTables + kTrigSteps;
+
+namespace {
+
+KeptFresh freshTrigTables(TrigTables);
+
+}  // namespace
 
 namespace {
 
@@ -29,10 +34,6 @@ void LoadTrigTables() {
   ReadTable(file, CosineTable);
   ReadTable(file, SineTable);
   dos::CloseFile(file);
-}
-
-void ResetTrigTables() {
-  std::fill(std::begin(TrigTables), std::end(TrigTables), int16_t(0));
 }
 
 }  // namespace demo

@@ -15,7 +15,5 @@ extern int16_t* const CosineTable;
 // Fills the tables from t18.dat (cosine first in the file); "Fichero no
 // encontrado" when it cannot be opened. A short file leaves the rest as it was.
 void LoadTrigTables();
-// All entries 0, as at program start.
-void ResetTrigTables();
 
 }  // namespace demo

@@ -173,7 +173,7 @@ class AscFiller {
                                 int16_t(CornerNumber(c) + vertexBase + 1)};
     // Faces outside the object, a face given twice, and corners outside the
     // vertex slots (slot 0 is the spare, never a corner) are refused.
-    if (face < 0 || face >= object_.faceCount || FlatFaces(object_)[face].count != 0) {
+    if (face < 0 || face >= object_.faceCount || ObjectFaces(object_)[face].count != 0) {
       FatalError(kInternalError);
     }
     for (int16_t corner : corners) {

@@ -2,6 +2,7 @@
 
 #include "demo/runtime/far_block.h"
 #include "demo/runtime/fatal_error.h"
+#include "demo/runtime/kept_fresh.h"
 #include "doslib/far_memory.h"
 
 namespace demo {
@@ -12,6 +13,10 @@ uint16_t DepthListCapacity = 0;
 namespace {
 
 dos::FarPtr block{};
+
+KeptFresh freshDepthList(DepthList);
+KeptFresh freshDepthListCapacity(DepthListCapacity);
+KeptFresh freshBlock(block);
 
 }  // namespace
 
@@ -33,12 +38,6 @@ void FreeDepthList() {
 void PutDepthEntry(int16_t k, int16_t key, int16_t face) {
   if (k < 0 || uint16_t(k) >= DepthListCapacity) FatalError(kInternalError);
   DepthList[k] = {key, uint16_t(face)};
-}
-
-void ResetDepthList() {
-  block = {};
-  DepthList = nullptr;
-  DepthListCapacity = 0;
 }
 
 }  // namespace demo

@@ -30,6 +30,4 @@ void FreeDepthList();
 // faces than the owner planned for and ends the program with "Error interno".
 void PutDepthEntry(int16_t k, int16_t key, int16_t face);
 
-void ResetDepthList();
-
 }  // namespace demo

@@ -61,6 +61,19 @@ bool AllCornersOnScreen(int16_t n, const Point* points) {
   return true;
 }
 
+// How the colour-carrying fills store a span end, with the point's own values
+// in either case. Unclipped: the column as it stands.
+struct ColumnAsItStands {
+  static int16_t Left(int16_t x) { return x; }
+  static int16_t Right(int16_t x) { return x; }
+};
+// Clipped: a column beyond an edge of the screen is stored as that edge, 320 on
+// the right marking a span that runs past it.
+struct ColumnHeldToScreen {
+  static int16_t Left(int16_t x) { return x < 0 ? int16_t(0) : x; }
+  static int16_t Right(int16_t x) { return x > 320 ? int16_t(320) : x; }
+};
+
 struct RowRange {
   int16_t first;
   int16_t last;

@@ -49,22 +49,12 @@ bool SameNormal(const FlatFace& a, const FlatFace& b) {
 
 }  // namespace
 
-FlatVertex* FlatVertices(const FlatObject& object) {
-  return HostArray<FlatVertex>(object.vertices);
-}
-FlatFace* FlatFaces(const FlatObject& object) {
-  return HostArray<FlatFace>(object.faces);
-}
-int16_t* FlatIndices(const FlatObject& object) {
-  return HostArray<int16_t>(object.indices);
-}
-
 int FlatObjectCreate(FlatObject& object, int16_t vertexCount, int16_t faceCount,
                      int16_t indexCapacity) {
-  if (!CreateObjectArrays<FlatVertex, FlatFace>(object, vertexCount, faceCount, indexCapacity)) {
+  if (!CreateObjectArrays(object, vertexCount, faceCount, indexCapacity)) {
     return 0;
   }
-  FlatFace* faces = FlatFaces(object);
+  FlatFace* faces = ObjectFaces(object);
   for (int16_t f = 0; f < faceCount; ++f) faces[f].colourOwner = kOwnColour;
   return 1;
 }
@@ -74,23 +64,19 @@ void FlatObjectDestroy(FlatObject& object) {
 }
 
 int FlatObjectSetVertex(FlatObject& object, int16_t n, int32_t x, int32_t y, int32_t z) {
-  return SetObjectVertex<FlatVertex>(object, n, x, y, z);
+  return SetObjectVertex(object, n, x, y, z);
 }
 
 int FlatObjectAddTriangle(FlatObject& object, int16_t f, int16_t a, int16_t b, int16_t c,
                           uint16_t colour) {
-  int16_t first = AppendTriangle(object, f, a, b, c);
-  FlatFace& face = FlatFaces(object)[f];
-  face.first = first;
-  face.count = 4;
-  face.baseColour = uint8_t(colour);
+  AppendTriangle(object, f, a, b, c).baseColour = uint8_t(colour);
   return 1;
 }
 
 void FlatObjectPrepare(FlatObject& object) {
-  FlatVertex* vertices = FlatVertices(object);
-  FlatFace* faces = FlatFaces(object);
-  const int16_t* indices = FlatIndices(object);
+  FlatVertex* vertices = ObjectVertices(object);
+  FlatFace* faces = ObjectFaces(object);
+  const int16_t* indices = ObjectIndices(object);
   for (int16_t i = 0; i < object.faceCount; ++i) {
     FlatFace& face = faces[i];
     if (face.count == 0) continue;
@@ -113,10 +99,10 @@ void FlatObjectPrepare(FlatObject& object) {
 }
 
 void RenderFlatObject(FlatObject& object) {
-  ObjectRotation rotation = ProjectObject<FlatVertex>(object);
-  const FlatVertex* vertices = FlatVertices(object);
-  FlatFace* faces = FlatFaces(object);
-  const int16_t* indices = FlatIndices(object);
+  ObjectRotation rotation = ProjectObject(object);
+  const FlatVertex* vertices = ObjectVertices(object);
+  FlatFace* faces = ObjectFaces(object);
+  const int16_t* indices = ObjectIndices(object);
 
   int16_t entered = 0;
   for (int16_t f = 0; f < object.faceCount; ++f) {

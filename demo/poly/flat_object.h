@@ -1,17 +1,13 @@
 // FlatObject: a triangle mesh rotated by two angles, projected with a fixed
 // perspective, lit per face by a light at the viewer and painted farthest face
-// first with the single-colour fills. Its three arrays are blocks in DOS
-// memory; the record itself is a plain value owned by its scene.
+// first with the single-colour fills.
 #pragma once
 
 #include <cstdint>
 
-#include "demo/poly/object_pose.h"
-#include "doslib/program.h"
+#include "demo/poly/polygon_object.h"
 
 namespace demo {
-
-using dos::FarPtr;
 
 #pragma pack(push, 2)
 struct FlatVertex {
@@ -37,24 +33,7 @@ static_assert(sizeof(FlatFace) == 14);
 
 constexpr int16_t kOwnColour = -1;
 
-struct FlatObject {
-  FarPtr vertices{};  // FlatVertex[vertexCount], slot 0 the spare at the origin
-  FarPtr faces{};     // FlatFace[faceCount]
-  FarPtr indices{};   // int16_t[indexCapacity]: vertex numbers, face after face
-  ObjectPose pose;
-  int16_t vertexCount = 0;
-  int16_t faceCount = 0;
-  int16_t indexCapacity = 0;
-  int16_t indexUsed = 0;
-  // Screen box of the last frame: smallest column and row, largest plus one.
-  int16_t minColumn = 0, minRow = 0, endColumn = 0, endRow = 0;
-  uint16_t needsClipping = 0;  // the last frame's box is not wholly on screen
-};
-
-// Host views of the arrays.
-FlatVertex* FlatVertices(const FlatObject& object);
-FlatFace* FlatFaces(const FlatObject& object);
-int16_t* FlatIndices(const FlatObject& object);
+using FlatObject = PolygonObject<FlatVertex, FlatFace>;
 
 // 1, or 0 as soon as one array cannot be had (arrays obtained before are kept
 // for FlatObjectDestroy). Every array starts zeroed: faces not yet added have
@@ -68,7 +47,8 @@ void FlatObjectDestroy(FlatObject& object);
 int FlatObjectSetVertex(FlatObject& object, int16_t n, int32_t x, int32_t y, int32_t z);
 // Face f becomes the closed corner loop a, b, c, a from the next free indices,
 // base colour the low 8 bits of colour. A face number, corner or index position
-// outside the object's arrays ends the program with "Error interno".
+// outside the object's arrays ends the program with "Error interno". Returns 1
+// like every operation of an object kind, though it has nothing to report.
 int FlatObjectAddTriangle(FlatObject& object, int16_t f, int16_t a, int16_t b, int16_t c,
                           uint16_t colour);
 // Face normals, and for every group of faces with equal normals its colour

@@ -1,14 +1,13 @@
-// What the polygon object kinds share: their three arrays in DOS memory (vertex
-// records, face records, 16-bit vertex numbers), the checks that keep every
-// face inside them, and the per-frame projection of all vertices. An object
-// record has vertices, faces, indices, pose, the four counts, the screen box
-// and needsClipping; its vertex record has x, y, z, depth, row and column.
+// What the polygon object kinds share besides their record: creating and
+// releasing its three arrays, the checks that keep every face inside them, and
+// the per-frame projection of all vertices.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
 #include "demo/poly/object_transform.h"
+#include "demo/poly/polygon_object.h"
 #include "demo/runtime/fatal_error.h"
 #include "doslib/far_memory.h"
 
@@ -16,11 +15,6 @@ namespace demo {
 
 // A far block is addressed with 16-bit offsets.
 constexpr uint32_t kMaxArrayBytes = 65535;
-
-template <class Record>
-Record* HostArray(FarPtr block) {
-  return block.seg == 0 ? nullptr : reinterpret_cast<Record*>(dos::HostPtr(block));
-}
 
 // A zeroed block of count records; {0, 0} for none, false when it cannot be had.
 inline bool AllocZeroedArray(FarPtr& block, int16_t count, uint32_t recordBytes) {
@@ -35,8 +29,8 @@ inline bool AllocZeroedArray(FarPtr& block, int16_t count, uint32_t recordBytes)
   return true;
 }
 
-template <class Vertex, class Face, class Object>
-int CreateObjectArrays(Object& object, int16_t vertexCount, int16_t faceCount,
+template <class Vertex, class Face>
+int CreateObjectArrays(PolygonObject<Vertex, Face>& object, int16_t vertexCount, int16_t faceCount,
                        int16_t indexCapacity) {
   if (object.vertices.seg != 0 || object.faces.seg != 0 || object.indices.seg != 0) {
     FatalError(kInternalError);
@@ -53,6 +47,7 @@ int CreateObjectArrays(Object& object, int16_t vertexCount, int16_t faceCount,
   return 1;
 }
 
+// Any record with the three arrays: an object of any kind or a Mesh.
 template <class Object>
 void DestroyObjectArrays(Object& object) {
   for (FarPtr* block : {&object.vertices, &object.faces, &object.indices}) {
@@ -61,42 +56,48 @@ void DestroyObjectArrays(Object& object) {
   }
 }
 
-template <class Vertex, class Object>
-int SetObjectVertex(Object& object, int16_t n, int32_t x, int32_t y, int32_t z) {
+template <class Vertex, class Face>
+int SetObjectVertex(PolygonObject<Vertex, Face>& object, int16_t n, int32_t x, int32_t y,
+                    int32_t z) {
   if (n < 0 || n >= object.vertexCount) return 0;
-  Vertex& v = HostArray<Vertex>(object.vertices)[n];
+  Vertex& v = ObjectVertices(object)[n];
   v.x = int16_t(-x);
   v.y = int16_t(y);
   v.z = int16_t(z);
   return 1;
 }
 
-// Appends the closed loop a, b, c, a and returns its first index position. A
-// face, corner or index position outside the arrays would make the renderer
-// read or write outside the object: "Error interno".
-template <class Object>
-int16_t AppendTriangle(Object& object, int16_t f, int16_t a, int16_t b, int16_t c) {
+// Appends the closed loop a, b, c, a as face f (its first index position and
+// its four entries) and returns the face for its colour. A face, corner or
+// index position outside the arrays would make the renderer read or write
+// outside the object: "Error interno".
+template <class Vertex, class Face>
+Face& AppendTriangle(PolygonObject<Vertex, Face>& object, int16_t f, int16_t a, int16_t b,
+                     int16_t c) {
   auto isVertex = [&](int16_t n) { return n >= 0 && n < object.vertexCount; };
   if (f < 0 || f >= object.faceCount || !isVertex(a) || !isVertex(b) || !isVertex(c) ||
       object.indexUsed < 0 || object.indexUsed > object.indexCapacity - 4) {
     FatalError(kInternalError);
   }
   int16_t first = object.indexUsed;
-  int16_t* indices = HostArray<int16_t>(object.indices);
+  int16_t* indices = ObjectIndices(object);
   indices[first] = a;
   indices[first + 1] = b;
   indices[first + 2] = c;
   indices[first + 3] = a;
   object.indexUsed = int16_t(first + 4);
-  return first;
+  Face& face = ObjectFaces(object)[f];
+  face.first = first;
+  face.count = 4;
+  return face;
 }
 
 // Rotates and projects vertices 1 ... vertexCount - 1 at the object's pose
 // into their depth, row and column, and sets the screen box and needsClipping.
-template <class Vertex, class Object>
-ObjectRotation ProjectObject(Object& object) {
+template <class Vertex, class Face>
+ObjectRotation ProjectObject(PolygonObject<Vertex, Face>& object) {
   ObjectRotation rotation = MakeObjectRotation(object.pose);
-  Vertex* vertices = HostArray<Vertex>(object.vertices);
+  Vertex* vertices = ObjectVertices(object);
   ProjectionBox box;
   for (int16_t n = 1; n < object.vertexCount; ++n) {
     Vertex& v = vertices[n];

@@ -9,6 +9,4 @@ namespace demo {
 
 extern int16_t ShadeCount;
 
-void ResetShadeCount();
-
 }  // namespace demo

@@ -1,5 +1,7 @@
 #include "demo/poly/shaded_fill.h"
 
+#include <type_traits>
+
 #include "demo/gfx/screen.h"
 #include "demo/poly/edge_walk.h"
 #include "demo/poly/span_table.h"
@@ -10,28 +12,15 @@ namespace demo {
 namespace {
 
 // On equal columns the colour written first stays.
-void Widen(int32_t y, int16_t v, uint16_t colour) {
+template <typename Store>
+void UpdateRow(int32_t y, int16_t v, uint16_t colour) {
   SpanRow& span = SpanTable[y];
   if (span.left > v) {
-    span.left = v;
+    span.left = Store::Left(v);
     SpanColourTable[y].left = colour;
   }
   if (span.right < v) {
-    span.right = v;
-    SpanColourTable[y].right = colour;
-  }
-}
-
-// Off the screen the stored end is held to 0 on the left and 320 on the right;
-// 320 marks a span that runs past the right edge.
-void WidenClamped(int32_t y, int16_t v, uint16_t colour) {
-  SpanRow& span = SpanTable[y];
-  if (span.left > v) {
-    span.left = v < 0 ? int16_t(0) : v;
-    SpanColourTable[y].left = colour;
-  }
-  if (span.right < v) {
-    span.right = v > 320 ? int16_t(320) : v;
+    span.right = Store::Right(v);
     SpanColourTable[y].right = colour;
   }
 }
@@ -40,36 +29,59 @@ void ClearRows(RowRange rows, int16_t right) {
   for (int32_t y = rows.first; y <= rows.last; ++y) SpanTable[y] = {319, right};
 }
 
-// Rows r0..r1 both included, every value as it comes.
+// The unclipped walk (whose corners are all on the screen) takes rows r0..r1
+// both included. The clipped one touches only rows 0..199 and never its end
+// row, where the next edge starts; a horizontal edge therefore touches nothing.
+template <bool kClipped>
 void WalkShadedEdge(const ShadedPoint& from, const ShadedPoint& to) {
+  using Store = std::conditional_t<kClipped, ColumnHeldToScreen, ColumnAsItStands>;
   if (from.row == to.row) {
-    Widen(from.row, from.column, from.colour);
-    Widen(from.row, to.column, to.colour);
+    if (kClipped) return;
+    UpdateRow<Store>(from.row, from.column, from.colour);
+    UpdateRow<Store>(from.row, to.column, to.colour);
     return;
   }
-  RowWalk walk = ScreenRows(from.row, to.row, true);
+  const RowWalk walk = ScreenRows(from.row, to.row, !kClipped);
   EdgeStepper x = EdgeStepper::Between(from.column, to.column, walk.dy);
   EdgeStepper k = EdgeStepper::Between(int16_t(from.colour), int16_t(to.colour), walk.dy);
-  for (int32_t step = 0, r = from.row; step <= walk.dy; ++step, r += walk.direction) {
-    Widen(r, x.Whole(), uint16_t(k.Whole()));
+  const int32_t first = kClipped ? walk.kFirst : 0;
+  const int32_t last = kClipped ? walk.kLast : walk.dy;
+  x.Skip(first);
+  k.Skip(first);
+  for (int32_t step = first; step <= last; ++step) {
+    UpdateRow<Store>(from.row + walk.direction * step, x.Whole(), uint16_t(k.Whole()));
     x.Advance();
     k.Advance();
   }
 }
 
-// Only rows 0..199 and never the end row, where the next edge starts; a
-// horizontal edge therefore touches nothing.
-void WalkShadedEdgeClipped(const ShadedPoint& from, const ShadedPoint& to) {
-  if (from.row == to.row) return;
-  RowWalk walk = ScreenRows(from.row, to.row, false);
-  EdgeStepper x = EdgeStepper::Between(from.column, to.column, walk.dy);
-  EdgeStepper k = EdgeStepper::Between(int16_t(from.colour), int16_t(to.colour), walk.dy);
-  x.Skip(walk.kFirst);
-  k.Skip(walk.kFirst);
-  for (int32_t step = walk.kFirst; step <= walk.kLast; ++step) {
-    WidenClamped(from.row + walk.direction * step, x.Whole(), uint16_t(k.Whole()));
-    x.Advance();
-    k.Advance();
+// The clipped fill too walks an edge with both ends on the screen the fast way.
+// It leaves out rows that lie off the screen or hold no pixel, and draws a row
+// that runs past the right edge up to column 318.
+template <bool kClipped>
+void FillShaded(int16_t n, const ShadedPoint* points) {
+  const RowRange rows = PolygonRows(n, points, kClipped);
+  ClearRows(rows, kClipped ? int16_t(-1) : int16_t(0));
+  for (int16_t k = 1; k < n; ++k) {
+    WalkPosition = {points[k - 1].row, points[k - 1].column};
+    if (!kClipped || (CornerOnScreen(points[k - 1]) && CornerOnScreen(points[k]))) {
+      WalkShadedEdge<false>(points[k - 1], points[k]);
+    } else {
+      WalkShadedEdge<true>(points[k - 1], points[k]);
+    }
+  }
+  WalkPosition = {points[n - 1].row, points[n - 1].column};
+  uint8_t* surface = dos::HostPtr(DrawSurface);
+  for (int32_t y = rows.first; y < rows.last; ++y) {
+    SpanRow span = SpanTable[y];
+    int16_t width = int16_t(span.right - span.left + 1);
+    int16_t pixels = width;
+    if (kClipped) {
+      if (span.right < 0 || span.left >= 319 || width <= 0) continue;
+      if (span.right >= 320) pixels = int16_t(319 - span.left);
+    }
+    DrawShadedSpan(surface + y * kScreenWidth + span.left, width, pixels,
+                   uint8_t(SpanColourTable[y].left), uint8_t(SpanColourTable[y].right));
   }
 }
 
@@ -88,48 +100,13 @@ void DrawShadedSpan(uint8_t* dest, int16_t n, int16_t pixels, uint8_t c0, uint8_
 
 void FillShadedPolygon(int16_t n, const ShadedPoint* points) {
   if (n < 1) return;
-  if (!AllCornersOnScreen(n, points)) {
-    FillShadedPolygonClipped(n, points);
-    return;
-  }
-  RowRange rows = PolygonRows(n, points, false);
-  ClearRows(rows, 0);
-  for (int16_t k = 1; k < n; ++k) {
-    WalkPosition = {points[k - 1].row, points[k - 1].column};
-    WalkShadedEdge(points[k - 1], points[k]);
-  }
-  WalkPosition = {points[n - 1].row, points[n - 1].column};
-  uint8_t* surface = dos::HostPtr(DrawSurface);
-  for (int32_t y = rows.first; y < rows.last; ++y) {
-    SpanRow span = SpanTable[y];
-    int16_t width = int16_t(span.right - span.left + 1);
-    DrawShadedSpan(surface + y * kScreenWidth + span.left, width, width,
-                   uint8_t(SpanColourTable[y].left), uint8_t(SpanColourTable[y].right));
-  }
+  if (!AllCornersOnScreen(n, points)) return FillShadedPolygonClipped(n, points);
+  FillShaded<false>(n, points);
 }
 
 void FillShadedPolygonClipped(int16_t n, const ShadedPoint* points) {
   if (n < 1) return;
-  RowRange rows = PolygonRows(n, points, true);
-  ClearRows(rows, -1);
-  for (int16_t k = 1; k < n; ++k) {
-    WalkPosition = {points[k - 1].row, points[k - 1].column};
-    if (CornerOnScreen(points[k - 1]) && CornerOnScreen(points[k])) {
-      WalkShadedEdge(points[k - 1], points[k]);
-    } else {
-      WalkShadedEdgeClipped(points[k - 1], points[k]);
-    }
-  }
-  WalkPosition = {points[n - 1].row, points[n - 1].column};
-  uint8_t* surface = dos::HostPtr(DrawSurface);
-  for (int32_t y = rows.first; y < rows.last; ++y) {
-    SpanRow span = SpanTable[y];
-    int16_t width = int16_t(span.right - span.left + 1);
-    if (span.right < 0 || span.left >= 319 || width <= 0) continue;
-    int16_t pixels = span.right >= 320 ? int16_t(319 - span.left) : width;
-    DrawShadedSpan(surface + y * kScreenWidth + span.left, width, pixels,
-                   uint8_t(SpanColourTable[y].left), uint8_t(SpanColourTable[y].right));
-  }
+  FillShaded<true>(n, points);
 }
 
 }  // namespace demo

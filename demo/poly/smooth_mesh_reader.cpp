@@ -35,7 +35,7 @@ void ReadSmoothMesh(SmoothObject& object, const char* name) {
     const int16_t x = ReadValue(file), y = ReadValue(file), z = ReadValue(file);
     const int16_t nx = ReadValue(file), ny = ReadValue(file), nz = ReadValue(file);
     if (!SmoothObjectSetVertex(object, int16_t(i + 1), x, y, z)) FatalError(kInternalError);
-    SmoothVertex& slot = SmoothVertices(object)[i + 1];
+    SmoothVertex& slot = ObjectVertices(object)[i + 1];
     slot.nx = nx;
     slot.ny = ny;
     slot.nz = nz;

@@ -29,20 +29,9 @@ uint8_t VertexShade(const ObjectRotation& rotation, const SmoothVertex& v) {
 
 }  // namespace
 
-SmoothVertex* SmoothVertices(const SmoothObject& object) {
-  return HostArray<SmoothVertex>(object.vertices);
-}
-SmoothFace* SmoothFaces(const SmoothObject& object) {
-  return HostArray<SmoothFace>(object.faces);
-}
-int16_t* SmoothIndices(const SmoothObject& object) {
-  return HostArray<int16_t>(object.indices);
-}
-
 int SmoothObjectCreate(SmoothObject& object, int16_t vertexCount, int16_t faceCount,
                        int16_t indexCapacity) {
-  return CreateObjectArrays<SmoothVertex, SmoothFace>(object, vertexCount, faceCount,
-                                                      indexCapacity);
+  return CreateObjectArrays(object, vertexCount, faceCount, indexCapacity);
 }
 
 void SmoothObjectDestroy(SmoothObject& object) {
@@ -50,24 +39,20 @@ void SmoothObjectDestroy(SmoothObject& object) {
 }
 
 int SmoothObjectSetVertex(SmoothObject& object, int16_t n, int32_t x, int32_t y, int32_t z) {
-  return SetObjectVertex<SmoothVertex>(object, n, x, y, z);
+  return SetObjectVertex(object, n, x, y, z);
 }
 
 int SmoothObjectAddTriangle(SmoothObject& object, int16_t f, int16_t a, int16_t b, int16_t c,
                             uint16_t colour) {
-  int16_t first = AppendTriangle(object, f, a, b, c);
-  SmoothFace& face = SmoothFaces(object)[f];
-  face.first = first;
-  face.count = 4;
-  face.colour = uint8_t(colour);
+  AppendTriangle(object, f, a, b, c).colour = uint8_t(colour);
   return 1;
 }
 
 void RenderSmoothObject(SmoothObject& object) {
-  ObjectRotation rotation = ProjectObject<SmoothVertex>(object);
-  SmoothVertex* vertices = SmoothVertices(object);
-  const SmoothFace* faces = SmoothFaces(object);
-  const int16_t* indices = SmoothIndices(object);
+  ObjectRotation rotation = ProjectObject(object);
+  SmoothVertex* vertices = ObjectVertices(object);
+  const SmoothFace* faces = ObjectFaces(object);
+  const int16_t* indices = ObjectIndices(object);
 
   int16_t entered = 0;
   for (int16_t f = 0; f < object.faceCount; ++f) {

@@ -1,17 +1,13 @@
 // SmoothObject: a triangle mesh with a normal per vertex, transformed like a
 // FlatObject but lit per vertex on both sides and painted with the shaded
-// (Gouraud) fills. Its three arrays are blocks in DOS memory of at most 65535
-// bytes each.
+// (Gouraud) fills. Its three arrays are at most 65535 bytes each.
 #pragma once
 
 #include <cstdint>
 
-#include "demo/poly/object_pose.h"
-#include "doslib/program.h"
+#include "demo/poly/polygon_object.h"
 
 namespace demo {
-
-using dos::FarPtr;
 
 #pragma pack(push, 2)
 struct SmoothVertex {
@@ -33,29 +29,14 @@ struct SmoothFace {
 static_assert(sizeof(SmoothFace) == 6);
 #pragma pack(pop)
 
-struct SmoothObject {
-  FarPtr vertices{};  // SmoothVertex[vertexCount], slot 0 the spare at the origin
-  FarPtr faces{};     // SmoothFace[faceCount]
-  FarPtr indices{};   // int16_t[indexCapacity]
-  ObjectPose pose;
-  int16_t vertexCount = 0;
-  int16_t faceCount = 0;
-  int16_t indexCapacity = 0;
-  int16_t indexUsed = 0;
-  int16_t minColumn = 0, minRow = 0, endColumn = 0, endRow = 0;
-  uint16_t needsClipping = 0;
-};
-
-SmoothVertex* SmoothVertices(const SmoothObject& object);
-SmoothFace* SmoothFaces(const SmoothObject& object);
-int16_t* SmoothIndices(const SmoothObject& object);
+using SmoothObject = PolygonObject<SmoothVertex, SmoothFace>;
 
 // As FlatObjectCreate; also 0 when an array would exceed 65535 bytes.
 int SmoothObjectCreate(SmoothObject& object, int16_t vertexCount, int16_t faceCount,
                        int16_t indexCapacity);
 void SmoothObjectDestroy(SmoothObject& object);
 // As FlatObjectSetVertex. The reader writes the normal into the slot itself
-// (SmoothVertices), unmirrored.
+// (ObjectVertices), unmirrored.
 int SmoothObjectSetVertex(SmoothObject& object, int16_t n, int32_t x, int32_t y, int32_t z);
 // As FlatObjectAddTriangle, colour the low 8 bits of colour.
 int SmoothObjectAddTriangle(SmoothObject& object, int16_t f, int16_t a, int16_t b, int16_t c,

@@ -1,6 +1,6 @@
 #include "demo/poly/span_table.h"
 
-#include <cstring>
+#include "demo/runtime/kept_fresh.h"
 
 namespace demo {
 
@@ -8,10 +8,12 @@ SpanRow SpanTable[kSpanRows];
 SpanColours SpanColourTable[kSpanRows];
 WalkPoint WalkPosition;
 
-void ResetSpanTables() {
-  std::memset(SpanTable, 0, sizeof SpanTable);
-  std::memset(SpanColourTable, 0, sizeof SpanColourTable);
-  WalkPosition = {};
-}
+namespace {
+
+KeptFresh freshSpanTable(SpanTable);
+KeptFresh freshSpanColourTable(SpanColourTable);
+KeptFresh freshWalkPosition(WalkPosition);
+
+}  // namespace
 
 }  // namespace demo

@@ -29,7 +29,4 @@ extern SpanRow SpanTable[kSpanRows];
 extern SpanColours SpanColourTable[kSpanRows];
 extern WalkPoint WalkPosition;
 
-// All of the above zero, as at program start.
-void ResetSpanTables();
-
 }  // namespace demo

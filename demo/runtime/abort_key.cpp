@@ -1,5 +1,6 @@
 #include "demo/runtime/abort_key.h"
 
+#include "demo/runtime/kept_fresh.h"
 #include "doslib/console.h"
 
 namespace demo {
@@ -10,15 +11,13 @@ namespace {
 
 constexpr int kEscape = 27;
 
+KeptFresh freshAbortRequested(AbortRequested);
+
 }  // namespace
 
 uint16_t PollAbortKey() {
   if (dos::ReadKeyNoWait() == kEscape) AbortRequested = 1;
   return AbortRequested;
-}
-
-void ResetAbortKey() {
-  AbortRequested = 0;
 }
 
 }  // namespace demo

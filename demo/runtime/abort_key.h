@@ -12,6 +12,4 @@ extern uint16_t AbortRequested;
 // Esc sets AbortRequested, anything else is dropped. Returns AbortRequested.
 uint16_t PollAbortKey();
 
-void ResetAbortKey();
-
 }  // namespace demo

@@ -1,5 +1,6 @@
 #include "demo/runtime/frame_timer.h"
 
+#include "demo/runtime/kept_fresh.h"
 #include "doslib/interrupts.h"
 
 namespace demo {
@@ -17,6 +18,10 @@ constexpr uint8_t kEndOfInterrupt = 0x20;
 
 dos::FarPtr savedTimerVector{};
 dos::FarPtr tickHandler{};
+
+KeptFresh freshTickCount(TickCount);
+KeptFresh freshSavedTimerVector(savedTimerVector);
+KeptFresh freshTickHandler(tickHandler);
 
 }  // namespace
 
@@ -48,12 +53,6 @@ void StopFrameTimer() {
   if (savedTimerVector == dos::FarPtr{}) return;
   SetTimerDivisor(0);
   dos::SetVector(kTimerVector, savedTimerVector);
-}
-
-void ResetFrameTimer() {
-  TickCount = 0;
-  savedTimerVector = {};
-  tickHandler = {};
 }
 
 }  // namespace demo

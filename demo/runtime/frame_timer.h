@@ -24,6 +24,4 @@ void SetTimerDivisor(uint16_t divisor);
 // The INT 08h handler: one increment of TickCount and the end of interrupt.
 void FrameTimerTick();
 
-void ResetFrameTimer();
-
 }  // namespace demo

@@ -1,5 +1,6 @@
 #include "demo/runtime/milliseconds.h"
 
+#include "demo/runtime/kept_fresh.h"
 #include "doslib/program.h"
 
 namespace demo {
@@ -14,6 +15,8 @@ constexpr uint32_t kUnitsRateGenerator = 1193;
 constexpr uint32_t kWrap = 0x10000;
 
 uint32_t units = kUnitsSquareWave;
+
+KeptFresh freshUnits(units);
 
 }  // namespace
 

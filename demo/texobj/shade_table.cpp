@@ -2,6 +2,7 @@
 
 #include "demo/runtime/far_block.h"
 #include "demo/runtime/fatal_error.h"
+#include "demo/runtime/kept_fresh.h"
 #include "doslib/far_memory.h"
 #include "doslib/file_stream.h"
 
@@ -13,6 +14,10 @@ namespace {
 
 dos::FarPtr block{};
 uint8_t* table = nullptr;
+
+KeptFresh freshShadeTable(ShadeTable);
+KeptFresh freshBlock(block);
+KeptFresh freshTable(table);
 
 // The file leaves out the first positions: they all hold the level-0 entry.
 constexpr int kPositionsBeforeFile = 4;
@@ -37,10 +42,6 @@ void LoadShadeTable(const char* name) {
 
 void FreeShadeTable() {
   if (block.seg != 0) dos::FarFree(block);
-  ResetShadeTable();
-}
-
-void ResetShadeTable() {
   block = {};
   ShadeTable = table = nullptr;
 }

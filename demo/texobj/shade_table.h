@@ -21,6 +21,4 @@ extern const uint8_t* ShadeTable;
 void LoadShadeTable(const char* name);
 void FreeShadeTable();
 
-void ResetShadeTable();
-
 }  // namespace demo

@@ -6,6 +6,7 @@
 #include "demo/gfx/screen.h"
 #include "demo/poly/edge_walk.h"
 #include "demo/runtime/fatal_error.h"
+#include "demo/runtime/kept_fresh.h"
 #include "demo/texobj/shade_table.h"
 #include "doslib/far_memory.h"
 
@@ -26,17 +27,7 @@ struct TexturedSpan {
 // Never cleared as a whole: a fill sets up the columns of its own rows only.
 TexturedSpan spans[kScreenHeight];
 
-// Unclipped: a row takes a point's column as it stands.
-struct Unclamped {
-  static int16_t Left(int16_t x) { return x; }
-  static int16_t Right(int16_t x) { return x; }
-};
-// Clipped: a column beyond an edge of the screen is stored as that edge (320 on
-// the right, marking a span that runs past it), with the point's own values.
-struct ClampedToScreen {
-  static int16_t Left(int16_t x) { return x <= 0 ? 0 : x; }
-  static int16_t Right(int16_t x) { return x >= kScreenWidth ? kScreenWidth : x; }
-};
+KeptFresh freshSpans(spans);
 
 template <typename Store>
 inline void UpdateRow(int row, int16_t x, const SpanValues& values) {
@@ -60,7 +51,7 @@ SpanValues ValuesOf(const PolyCorner& c) {
 // which the next edge starts on.
 template <bool kClipped>
 void WalkEdge(const PolyCorner& from, const PolyCorner& to) {
-  using Store = std::conditional_t<kClipped, ClampedToScreen, Unclamped>;
+  using Store = std::conditional_t<kClipped, ColumnHeldToScreen, ColumnAsItStands>;
   if (from.row == to.row) {
     if (kClipped && (from.row < 0 || from.row >= kScreenHeight)) return;
     UpdateRow<Store>(from.row, from.column, ValuesOf(from));
@@ -170,10 +161,6 @@ void FillTexturedPolygonClipped(int16_t count, const PolyCorner* p, const ImageB
     const int drawn = xr >= kScreenWidth ? kScreenWidth - 1 - xl : w;
     DrawSpan(from, y, xl, drawn + 1, w, span);
   }
-}
-
-void ResetTexturedFills() {
-  std::fill(std::begin(spans), std::end(spans), TexturedSpan{});
 }
 
 }  // namespace demo

@@ -36,7 +36,4 @@ void FillTexturedPolygonClipped(int16_t count, const PolyCorner* corners,
 // Both end with "Error interno" when no ShadeTable is loaded or the texture has
 // no pixel block.
 
-// The span table as a freshly loaded program has it.
-void ResetTexturedFills();
-
 }  // namespace demo

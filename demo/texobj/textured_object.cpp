@@ -21,20 +21,9 @@ bool FaceIsUsable(const Mesh& mesh, const MeshFace& face) {
 
 }  // namespace
 
-TexturedVertex* TexturedVertices(const TexturedObject& object) {
-  return HostArray<TexturedVertex>(object.vertices);
-}
-TexturedFace* TexturedFaces(const TexturedObject& object) {
-  return HostArray<TexturedFace>(object.faces);
-}
-int16_t* TexturedIndices(const TexturedObject& object) {
-  return HostArray<int16_t>(object.indices);
-}
-
 int TexturedObjectCreate(TexturedObject& object, int16_t vertexCount, int16_t faceCount,
                          int16_t indexCapacity) {
-  return CreateObjectArrays<TexturedVertex, TexturedFace>(object, vertexCount, faceCount,
-                                                          indexCapacity);
+  return CreateObjectArrays(object, vertexCount, faceCount, indexCapacity);
 }
 
 void TexturedObjectDestroy(TexturedObject& object) {
@@ -44,21 +33,21 @@ void TexturedObjectDestroy(TexturedObject& object) {
 int TexturedObjectFromMesh(TexturedObject& object, const Mesh& mesh) {
   if (!TexturedObjectCreate(object, mesh.vertexCount, mesh.faceCount, mesh.indexCapacity)) return 0;
   const MeshVertex* meshVertices = MeshVertices(mesh);
-  TexturedVertex* vertices = TexturedVertices(object);
+  TexturedVertex* vertices = ObjectVertices(object);
   for (int v = 0; v < mesh.vertexCount; ++v) {
     vertices[v].x = int16_t(-meshVertices[v].x);
     vertices[v].y = meshVertices[v].y;
     vertices[v].z = meshVertices[v].z;
   }
   const MeshFace* meshFaces = MeshFaces(mesh);
-  TexturedFace* faces = TexturedFaces(object);
+  TexturedFace* faces = ObjectFaces(object);
   for (int f = 0; f < mesh.faceCount; ++f) {
     if (!FaceIsUsable(mesh, meshFaces[f])) FatalError(kInternalError);
     faces[f].first = int16_t(meshFaces[f].first);
     faces[f].count = meshFaces[f].count;
   }
   const int16_t* meshIndices = MeshIndices(mesh);
-  int16_t* indices = TexturedIndices(object);
+  int16_t* indices = ObjectIndices(object);
   for (int k = 0; k < mesh.indexUsed; ++k) indices[k] = meshIndices[k];
   object.indexUsed = mesh.indexUsed;
   return 1;

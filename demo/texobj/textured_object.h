@@ -2,14 +2,14 @@
 // vertices are numbered from 1 (slot 0 is never transformed, lit or used), its
 // faces are closed corner loops of at most five entries, and each corner entry
 // carries the texel it shows. The renderer writes the vertices' projection and
-// light and the object's screen box every frame. Its three arrays are blocks in
-// DOS memory of at most 65535 bytes each.
+// light and the object's screen box every frame. Its three arrays are at most
+// 65535 bytes each.
 #pragma once
 
 #include <cstdint>
 
 #include "demo/gfx/image_buffer.h"
-#include "demo/poly/object_pose.h"
+#include "demo/poly/polygon_object.h"
 #include "demo/texobj/mesh.h"
 
 namespace demo {
@@ -38,24 +38,7 @@ struct TexturedFace {
 };
 #pragma pack(pop)
 
-struct TexturedObject {
-  FarPtr vertices{};  // TexturedVertex[vertexCount]
-  FarPtr faces{};     // TexturedFace[faceCount]
-  FarPtr indices{};   // int16_t[indexCapacity]
-  ObjectPose pose;
-  int16_t vertexCount = 0;
-  int16_t faceCount = 0;
-  int16_t indexCapacity = 0;
-  int16_t indexUsed = 0;
-  // The screen box of the last projection: smallest column and row, largest
-  // plus 1.
-  int16_t minColumn = 0, minRow = 0, endColumn = 0, endRow = 0;
-  uint16_t needsClipping = 0;
-};
-
-TexturedVertex* TexturedVertices(const TexturedObject& object);
-TexturedFace* TexturedFaces(const TexturedObject& object);
-int16_t* TexturedIndices(const TexturedObject& object);
+using TexturedObject = PolygonObject<TexturedVertex, TexturedFace>;
 
 // 1, or 0 as soon as one array cannot be had or would exceed 65535 bytes (those
 // obtained stay with the record for TexturedObjectDestroy). The arrays start

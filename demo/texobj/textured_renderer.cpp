@@ -17,9 +17,9 @@ constexpr int16_t kBrightest = 100;
 // not too near into the DepthList; returns how many. A record that holds no
 // triangle or quad (never filled) is passed over.
 int16_t EnterVisibleFaces(const TexturedObject& object) {
-  const TexturedVertex* vertices = TexturedVertices(object);
-  const TexturedFace* faces = TexturedFaces(object);
-  const int16_t* indices = TexturedIndices(object);
+  const TexturedVertex* vertices = ObjectVertices(object);
+  const TexturedFace* faces = ObjectFaces(object);
+  const int16_t* indices = ObjectIndices(object);
   int16_t entered = 0;
   for (int16_t f = 0; f < object.faceCount; ++f) {
     if (faces[f].count < 4 || faces[f].count > kMaxFaceEntries) continue;
@@ -37,7 +37,7 @@ int16_t EnterVisibleFaces(const TexturedObject& object) {
 // The rotated normal's depth with its sign turned: a vertex facing the viewer
 // straight on would get 127, so the top levels are never reached.
 void LightVertices(TexturedObject& object, const ObjectRotation& rotation) {
-  TexturedVertex* vertices = TexturedVertices(object);
+  TexturedVertex* vertices = ObjectVertices(object);
   for (int16_t n = 1; n < object.vertexCount; ++n) {
     TexturedVertex& v = vertices[n];
     const int16_t light = int16_t(-(RotatedNormalDepth(rotation, v.nx, v.ny, v.nz) >> 9));
@@ -46,8 +46,8 @@ void LightVertices(TexturedObject& object, const ObjectRotation& rotation) {
 }
 
 void PaintFace(const TexturedObject& object, const TexturedFace& face) {
-  const TexturedVertex* vertices = TexturedVertices(object);
-  const int16_t* indices = TexturedIndices(object);
+  const TexturedVertex* vertices = ObjectVertices(object);
+  const int16_t* indices = ObjectIndices(object);
   if (face.texture == nullptr) FatalError(kInternalError);
   PolyCorner corners[kMaxFaceEntries];
   bool offScreen = false;
@@ -67,12 +67,12 @@ void PaintFace(const TexturedObject& object, const TexturedFace& face) {
 }  // namespace
 
 void RenderTexturedObject(TexturedObject& object, int16_t mode) {
-  const ObjectRotation rotation = ProjectObject<TexturedVertex>(object);
+  const ObjectRotation rotation = ProjectObject(object);
   if (mode == ProjectOnly) return;
   const int16_t entered = EnterVisibleFaces(object);
   SortDepthList(0, int16_t(entered - 1));
   LightVertices(object, rotation);
-  const TexturedFace* faces = TexturedFaces(object);
+  const TexturedFace* faces = ObjectFaces(object);
   for (int16_t k = 0; k < entered; ++k) PaintFace(object, faces[DepthList[k].face]);
 }
 
@@ -87,9 +87,9 @@ void AttachTexture(TexturedObject& object, const ImageBuffer& picture) {
     if (box == 0) return int16_t(0);
     return int16_t(uint16_t(uint32_t(uint16_t(offset)) * texels) / box);
   };
-  const TexturedVertex* vertices = TexturedVertices(object);
-  const int16_t* indices = TexturedIndices(object);
-  TexturedFace* faces = TexturedFaces(object);
+  const TexturedVertex* vertices = ObjectVertices(object);
+  const int16_t* indices = ObjectIndices(object);
+  TexturedFace* faces = ObjectFaces(object);
   for (int16_t f = 0; f < object.faceCount; ++f) {
     TexturedFace& face = faces[f];
     face.texture = &picture;

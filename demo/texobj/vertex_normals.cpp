@@ -58,9 +58,9 @@ Cross EdgeCross(const TexturedVertex& p0, const TexturedVertex& p1, const Textur
 }  // namespace
 
 void FaceNormal(const TexturedObject& object, int face, int16_t* normal) {
-  const TexturedFace& f = TexturedFaces(object)[face];
-  const TexturedVertex* vertices = TexturedVertices(object);
-  const int16_t* indices = TexturedIndices(object);
+  const TexturedFace& f = ObjectFaces(object)[face];
+  const TexturedVertex* vertices = ObjectVertices(object);
+  const int16_t* indices = ObjectIndices(object);
   const auto corner = [&](int k) -> const TexturedVertex& {
     return vertices[indices[f.first + k]];
   };
@@ -71,8 +71,8 @@ void FaceNormal(const TexturedObject& object, int face, int16_t* normal) {
 }
 
 int FacesOfVertex(const TexturedObject& object, int16_t vertex, int16_t* list) {
-  const TexturedFace* faces = TexturedFaces(object);
-  const int16_t* indices = TexturedIndices(object);
+  const TexturedFace* faces = ObjectFaces(object);
+  const int16_t* indices = ObjectIndices(object);
   int n = 0;
   for (int f = 0; f < object.faceCount; ++f) {
     const TexturedFace& face = faces[f];
@@ -102,7 +102,7 @@ void VertexNormals(TexturedObject& object) {
       sz += fn.c[2];
     }
     const Normal normal = Scaled(sx, sy, sz, 254);
-    TexturedVertex& vertex = TexturedVertices(object)[v];
+    TexturedVertex& vertex = ObjectVertices(object)[v];
     vertex.nx = normal.c[0];
     vertex.ny = normal.c[1];
     vertex.nz = normal.c[2];

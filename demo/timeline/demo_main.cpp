@@ -2,7 +2,6 @@
 
 #include "demo/fx/landscape_scene.h"
 #include "demo/fx/opening_scene.h"
-#include "demo/fx/random_number.h"
 #include "demo/fx/ripple_scene.h"
 #include "demo/gfx/copies.h"
 #include "demo/gfx/fades.h"
@@ -15,15 +14,13 @@
 #include "demo/poly/animated_object_scene.h"
 #include "demo/poly/depth_list.h"
 #include "demo/poly/flying_objects_scene.h"
-#include "demo/poly/poly_state.h"
 #include "demo/runtime/abort_key.h"
 #include "demo/runtime/fatal_error.h"
 #include "demo/runtime/frame_timer.h"
+#include "demo/runtime/kept_fresh.h"
 #include "demo/runtime/milliseconds.h"
 #include "demo/runtime/music.h"
 #include "demo/slides/still_pictures.h"
-#include "demo/texobj/shade_table.h"
-#include "demo/texobj/textured_fills.h"
 #include "demo/texobj/torus_scene.h"
 #include "demo/timeline/program_state.h"
 
@@ -110,17 +107,7 @@ void Ending() {
 }  // namespace
 
 void ResetProgramState() {
-  MarkEmpty(FrameBuffer);
-  MarkEmpty(SharedPicture);
-  ResetScreenState();
-  ResetPaletteState();
-  ResetTrigTables();
-  ResetPolygonEngine();
-  ResetAbortKey();
-  ResetFrameTimer();
-  ResetRandom();
-  ResetShadeTable();
-  ResetTexturedFills();
+  RestoreFresh();
 }
 
 int DemoProgram() {

@@ -4,7 +4,8 @@
 namespace demo {
 
 // Every static of the program as a freshly loaded image has it: the module may
-// be run again in the same host process.
+// be run again in the same host process. Each keeps its first value beside its
+// definition (KeptFresh).
 void ResetProgramState();
 
 }  // namespace demo

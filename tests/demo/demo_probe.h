@@ -15,6 +15,7 @@
 #include "machine/dos.h"
 #include "machine/machine.h"
 #include "tests/dos/dos_test_support.h"
+#include "tests/support/run_as_program.h"
 
 namespace demo_test {
 
@@ -104,14 +105,14 @@ class DemoProbe {
   // Runs body as the program's main, which must return (exit code 0).
   void Run(std::function<void()> body) {
     EXPECT_EQ(RunUntilExit(std::move(body)), 0);
-    EXPECT_TRUE(Finished()) << "the program ended before its body returned";
+    EXPECT_TRUE(finished_) << "the program ended before its body returned";
   }
 
   // Runs body as the program's main and returns the exit code: 0 when it
   // returns, the program's own when it ends itself (FatalError).
   int RunUntilExit(std::function<void()> body) {
-    Finished() = false;
-    Body() = std::move(body);
+    finished_ = false;
+    body_ = std::move(body);
     machine_.dos().RegisterProgram(
         "PROBE.EXE",
         [this](Bus& bus) {
@@ -121,7 +122,12 @@ class DemoProbe {
             RecordingBus*& r;
             ~Clear() { r = nullptr; }
           } clear{recorder_};
-          dos::RunProgram(recorder, &ProbeMain);
+          tovek::test::RunBodyAsProgram(recorder, [this] {
+            demo::ResetProgramState();
+            body_();
+            finished_ = true;
+            return 0;
+          });
         },
         kDemoHeader);
     return machine_.RunProgram("PROBE.EXE", "");
@@ -137,20 +143,6 @@ class DemoProbe {
   std::vector<uint8_t> modeSets;
 
  private:
-  static std::function<void()>& Body() {
-    static std::function<void()> body;
-    return body;
-  }
-  static bool& Finished() {
-    static bool finished = false;
-    return finished;
-  }
-  static int ProbeMain() {
-    demo::ResetProgramState();
-    Body()();
-    Finished() = true;
-    return 0;
-  }
   tovek::MachineConfig Prepare(tovek::MachineConfig config) {
     folder_ = std::make_unique<tovek::dos_test::ScratchFolder>();
     if (config.driveC == ".") config.driveC = folder_->path();
@@ -161,6 +153,8 @@ class DemoProbe {
   std::unique_ptr<tovek::dos_test::ScratchFolder> folder_;
   tovek::Machine machine_;
   RecordingBus* recorder_ = nullptr;
+  std::function<void()> body_;
+  bool finished_ = false;  // the body returned
 };
 
 }  // namespace demo_test

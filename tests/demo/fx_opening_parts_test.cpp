@@ -293,7 +293,8 @@ TEST(DemoOpeningRender, WritesOnlyTheWindowAndReadsOnlyTheStoredPicture) {
     SCOPED_TRACE(stored);
     RenderFixture f;
     for (uint8_t& cell : f.map) cell = uint8_t(random() % 235);
-    for (int i = 0; i < 65536; ++i) f.picture[size_t(i)] = i < stored ? uint8_t(i % 200) : 0xFF;
+    for (int i = 0; i < 65536; ++i)
+      f.picture[size_t(i)] = i < stored ? uint8_t(i % 200) : uint8_t(0xFF);
     std::vector<bool> seen(256, false);
     for (int t : {0, 100, 200, 311}) {
       f.Render(int16_t(256 * std::sin(t * M_PI / 256)), int16_t(256 * std::cos(t * M_PI / 256)),

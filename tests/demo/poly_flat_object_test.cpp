@@ -50,8 +50,8 @@ TEST(PolyFlatObject, RecordsAreBuiltAsTheReadersFillThem) {
     ASSERT_EQ(demo::FlatObjectCreate(object, 4, 2, 8), 1);
     EXPECT_EQ(object.indexUsed, 0);
     for (int f = 0; f < 2; ++f) {
-      EXPECT_EQ(demo::FlatFaces(object)[f].colourOwner, demo::kOwnColour);
-      EXPECT_EQ(demo::FlatFaces(object)[f].count, 0);
+      EXPECT_EQ(demo::ObjectFaces(object)[f].colourOwner, demo::kOwnColour);
+      EXPECT_EQ(demo::ObjectFaces(object)[f].count, 0);
     }
     struct SetCase {
       int16_t n;
@@ -67,7 +67,7 @@ TEST(PolyFlatObject, RecordsAreBuiltAsTheReadersFillThem) {
       SCOPED_TRACE(s.n);
       EXPECT_EQ(demo::FlatObjectSetVertex(object, s.n, s.x, s.y, s.z), s.result);
     }
-    const demo::FlatVertex* v = demo::FlatVertices(object);
+    const demo::FlatVertex* v = demo::ObjectVertices(object);
     EXPECT_EQ(v[3].x, 1);  // mirrored
     EXPECT_EQ(v[3].y, 2);
     EXPECT_EQ(v[1].x, int16_t(-70000));  // low 16 bits of -x
@@ -75,11 +75,11 @@ TEST(PolyFlatObject, RecordsAreBuiltAsTheReadersFillThem) {
 
     EXPECT_EQ(demo::FlatObjectAddTriangle(object, 1, 3, 1, 2, 0x1F5), 1);
     EXPECT_EQ(demo::FlatObjectAddTriangle(object, 0, 2, 3, 1, 7), 1);
-    const int16_t* indices = demo::FlatIndices(object);
+    const int16_t* indices = demo::ObjectIndices(object);
     EXPECT_EQ(std::vector<int16_t>(indices, indices + 8),
               (std::vector<int16_t>{3, 1, 2, 3, 2, 3, 1, 2}));
     EXPECT_EQ(object.indexUsed, 8);
-    const demo::FlatFace& face = demo::FlatFaces(object)[1];
+    const demo::FlatFace& face = demo::ObjectFaces(object)[1];
     EXPECT_EQ(face.first, 0);
     EXPECT_EQ(face.count, 4);
     EXPECT_EQ(face.baseColour, 0xF5);
@@ -144,7 +144,7 @@ TEST(PolyFlatObject, PrepareFindsNormalsAndColourOwners) {
                               {0, 0, 0, -1},    {0, 0, 256, -1}, {0, 256, 0, 1}};
     for (int f = 0; f < 6; ++f) {
       SCOPED_TRACE(f);
-      const demo::FlatFace& face = demo::FlatFaces(object)[f];
+      const demo::FlatFace& face = demo::ObjectFaces(object)[f];
       EXPECT_EQ(face.nx, expects[f].nx);
       EXPECT_EQ(face.ny, expects[f].ny);
       EXPECT_EQ(face.nz, expects[f].nz);
@@ -288,7 +288,7 @@ TEST(PolyFlatObject, LightFromTheViewer) {
     FrameFixture frame;
     FlatObject object;
     Build(object, Square());
-    demo::FlatFace& face = demo::FlatFaces(object)[0];
+    demo::FlatFace& face = demo::ObjectFaces(object)[0];
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
       face.nx = c.nx;

@@ -78,8 +78,8 @@ struct Face {
 };
 
 std::vector<int16_t> Corners(const demo::FlatObject& o, int f) {
-  const demo::FlatFace& face = demo::FlatFaces(o)[f];
-  const int16_t* indices = demo::FlatIndices(o) + face.first;
+  const demo::FlatFace& face = demo::ObjectFaces(o)[f];
+  const int16_t* indices = demo::ObjectIndices(o) + face.first;
   return std::vector<int16_t>(indices, indices + face.count);
 }
 
@@ -102,7 +102,7 @@ TEST(PolyAscMesh, MeshesFollowEachOtherInOneObject) {
                           {10, -20, 0, -10}, {11, 20, 10, -10}, {12, 1, 2, 0}};
     for (const Slot& s : slots) {
       SCOPED_TRACE(testing::Message() << "slot " << s.slot);
-      const demo::FlatVertex& v = demo::FlatVertices(object)[s.slot];
+      const demo::FlatVertex& v = demo::ObjectVertices(object)[s.slot];
       EXPECT_EQ((std::array<int16_t, 3>{v.x, v.y, v.z}), (std::array<int16_t, 3>{s.x, s.y, s.z}));
     }
     struct Check {
@@ -116,7 +116,7 @@ TEST(PolyAscMesh, MeshesFollowEachOtherInOneObject) {
                             {15, {{10, 12, 11, 10}, 5}}};
     for (const Check& c : checks) {
       SCOPED_TRACE(testing::Message() << "face " << c.face);
-      EXPECT_EQ((Face{Corners(object, c.face), demo::FlatFaces(object)[c.face].baseColour}),
+      EXPECT_EQ((Face{Corners(object, c.face), demo::ObjectFaces(object)[c.face].baseColour}),
                 c.expected);
     }
     demo::FlatObjectDestroy(object);
@@ -166,9 +166,9 @@ TEST(PolyAscMesh, WordsActAsKeywordsWhereverTheyStand) {
       demo::ReadAscMesh(object, "mesh.asc", 3);
       EXPECT_EQ(object.faceCount, 1);
       EXPECT_EQ(object.indexUsed, 4);
-      EXPECT_EQ(demo::FlatFaces(object)[0].baseColour, c.faceColour);
+      EXPECT_EQ(demo::ObjectFaces(object)[0].baseColour, c.faceColour);
       EXPECT_EQ(Corners(object, 0), (std::vector<int16_t>{1, 2, 3, 1}));
-      EXPECT_EQ(demo::FlatVertices(object)[1].x, c.vertexX);
+      EXPECT_EQ(demo::ObjectVertices(object)[1].x, c.vertexX);
       demo::FlatObjectDestroy(object);
     });
   }
@@ -287,7 +287,7 @@ TEST(PolySmoothMesh, VerticesNormalsAndFacesLandInTheirSlots) {
     EXPECT_EQ(object.faceCount, 1);
     EXPECT_EQ(object.indexCapacity, 4);
     EXPECT_EQ(object.indexUsed, 4);
-    const demo::SmoothVertex* v = demo::SmoothVertices(object);
+    const demo::SmoothVertex* v = demo::ObjectVertices(object);
     using Six = std::array<int16_t, 6>;
     auto six = [](const demo::SmoothVertex& s) { return Six{s.x, s.y, s.z, s.nx, s.ny, s.nz}; };
     EXPECT_EQ(six(v[0]).at(0), 0);
@@ -295,10 +295,10 @@ TEST(PolySmoothMesh, VerticesNormalsAndFacesLandInTheirSlots) {
     EXPECT_EQ(six(v[1]), (Six{-10, 20, 30, 256, 0, 0}));
     EXPECT_EQ(six(v[2]), (Six{5, 6, -7, 0, -256, 0}));
     EXPECT_EQ(six(v[3]), (Six{0, 0, 0, 0, 0, 256}));
-    const demo::SmoothFace& face = demo::SmoothFaces(object)[0];
+    const demo::SmoothFace& face = demo::ObjectFaces(object)[0];
     EXPECT_EQ(face.colour, 7);
     EXPECT_EQ(face.count, 4);
-    const int16_t* indices = demo::SmoothIndices(object) + face.first;
+    const int16_t* indices = demo::ObjectIndices(object) + face.first;
     EXPECT_EQ((std::vector<int16_t>(indices, indices + 4)), (std::vector<int16_t>{1, 2, 3, 1}));
     demo::SmoothObjectDestroy(object);
   });

@@ -181,7 +181,7 @@ TEST_F(PolyScene, EveryFlyingMeshPaintsEachFaceInItsOwnRamp) {
       demo::FlatObject object{};
       demo::ReadAscMesh(object, mesh, 16);
       demo::FlatObjectPrepare(object);
-      const demo::FlatFace* faces = demo::FlatFaces(object);
+      const demo::FlatFace* faces = demo::ObjectFaces(object);
       int borrowed = 0;
       for (int16_t f = 0; f < object.faceCount; ++f) {
         const int16_t owner = faces[f].colourOwner;

@@ -27,7 +27,7 @@ void Build(SmoothObject& object, const SmoothModel& model) {
     const TestSphere::Vertex& v = model.vertices[i];
     int16_t n = int16_t(i + 1);
     demo::SmoothObjectSetVertex(object, n, v.x, v.y, v.z);
-    demo::SmoothVertex& slot = demo::SmoothVertices(object)[n];
+    demo::SmoothVertex& slot = demo::ObjectVertices(object)[n];
     slot.nx = v.nx;
     slot.ny = v.ny;
     slot.nz = v.nz;
@@ -87,7 +87,7 @@ TEST(PolySmoothObject, VertexShadesOnBothSides) {
       Build(object, Triangle(0, c.nx, c.ny, 0));
       demo::SetObjectPose(object, 0, 0, 0, 0, 1000);
       demo::RenderSmoothObject(object);
-      for (int v = 1; v <= 3; ++v) EXPECT_EQ(demo::SmoothVertices(object)[v].shade, c.shade);
+      for (int v = 1; v <= 3; ++v) EXPECT_EQ(demo::ObjectVertices(object)[v].shade, c.shade);
       demo::SmoothObjectDestroy(object);
     }
   });
@@ -111,8 +111,8 @@ TEST(PolySmoothObject, FacesNearerThan200AreLeftOut) {
       demo::SetObjectPose(object, 0, 0, 0, 0, c.distance);
       demo::RenderSmoothObject(object);
       // The corners land on columns 0 and 160 and rows 0 and 128.
-      EXPECT_EQ(demo::SmoothVertices(object)[2].column, 160);
-      EXPECT_EQ(demo::SmoothVertices(object)[3].row, 128);
+      EXPECT_EQ(demo::ObjectVertices(object)[2].column, 160);
+      EXPECT_EQ(demo::ObjectVertices(object)[3].row, 128);
       EXPECT_EQ(frame.surface.PaintedPixels() > 0, c.drawn);
       if (c.drawn) {
         EXPECT_EQ(frame.surface.At(10, 10), 32 + 31);
@@ -131,7 +131,7 @@ TEST(PolySmoothObject, CornerColour300PaintsIndex44) {
     Build(object, Triangle(0, 0, 200, 200));
     demo::SetObjectPose(object, 0, 0, 0, 0, 1000);
     demo::RenderSmoothObject(object);
-    EXPECT_EQ(demo::SmoothVertices(object)[1].shade, 100);
+    EXPECT_EQ(demo::ObjectVertices(object)[1].shade, 100);
     EXPECT_EQ(frame.surface.At(5, 5), 44);
     int painted = frame.surface.PaintedPixels();
     EXPECT_GT(painted, 100);

@@ -57,12 +57,12 @@ TEST(DemoNormals, VertexNormalsAverageTheirFacesAndSkipUnusedVertices) {
     demo::TexturedObject object;
     Build(object, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 10}, {1, 1, 1}},
           {{1, 2, 3, 4, 1}, {1, 4, 3, 2, 1}, {1, 3, 5, 1}});
-    demo::TexturedVertices(object)[6].nx = 77;
+    demo::ObjectVertices(object)[6].nx = 77;
     uint32_t freeBefore = dos::FarMaxAvail();
     demo::VertexNormals(object);
     EXPECT_EQ(dos::FarMaxAvail(), freeBefore);  // the working array is gone again
     auto normal = [&](int v) {
-      const demo::TexturedVertex& vertex = demo::TexturedVertices(object)[v];
+      const demo::TexturedVertex& vertex = demo::ObjectVertices(object)[v];
       return Xyz{vertex.nx, vertex.ny, vertex.nz};
     };
     EXPECT_EQ(normal(2), (Xyz{0, 0, 0}));  // the two squares cancel
@@ -85,18 +85,18 @@ TEST(DemoNormals, EveryTorusVertexHasFourFacesAndAnOutwardNormalOfLength254) {
     BuildSceneTorus(mesh);
     demo::TexturedObject object;
     ASSERT_EQ(demo::TexturedObjectFromMesh(object, mesh), 1);
-    EXPECT_EQ(demo::TexturedVertices(object)[5].x, -demo::MeshVertices(mesh)[5].x);  // mirrored
-    EXPECT_EQ(demo::TexturedVertices(object)[5].z, demo::MeshVertices(mesh)[5].z);
+    EXPECT_EQ(demo::ObjectVertices(object)[5].x, -demo::MeshVertices(mesh)[5].x);  // mirrored
+    EXPECT_EQ(demo::ObjectVertices(object)[5].z, demo::MeshVertices(mesh)[5].z);
     EXPECT_EQ(object.indexUsed, 1200);
-    EXPECT_EQ(demo::TexturedFaces(object)[239].first, 1195);
-    EXPECT_EQ(demo::TexturedFaces(object)[239].count, 5);
+    EXPECT_EQ(demo::ObjectFaces(object)[239].first, 1195);
+    EXPECT_EQ(demo::ObjectFaces(object)[239].count, 5);
     demo::MeshDestroy(mesh);
     demo::VertexNormals(object);
     int16_t list[demo::kFaceListEntries];
     for (int16_t v = 1; v < object.vertexCount; ++v) {
       SCOPED_TRACE(v);
       ASSERT_EQ(demo::FacesOfVertex(object, v, list), 4);
-      const demo::TexturedVertex& p = demo::TexturedVertices(object)[v];
+      const demo::TexturedVertex& p = demo::ObjectVertices(object)[v];
       for (int16_t c : {p.nx, p.ny, p.nz}) EXPECT_LE(std::abs(c), 254);
       const double length = std::hypot(p.nx, p.ny, p.nz);
       EXPECT_GT(length, 251);
@@ -125,7 +125,7 @@ TEST(DemoNormals, NinetyEightFacesOnAVertexAreAccepted) {
     EXPECT_EQ(demo::FacesOfVertex(object, 1, list), 98);
     EXPECT_EQ(list[97], 97);
     demo::VertexNormals(object);
-    EXPECT_EQ(demo::TexturedVertices(object)[1].nz, -254);
+    EXPECT_EQ(demo::ObjectVertices(object)[1].nz, -254);
     demo::TexturedObjectDestroy(object);
   });
 }

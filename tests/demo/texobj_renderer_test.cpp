@@ -73,7 +73,7 @@ class RenderBench {
     }
     Build(object, vertices, faces);
     demo::SetObjectPose(object, 0, 0, 0, 0, kFlatDistance);
-    demo::TexturedFace* f = demo::TexturedFaces(object);
+    demo::TexturedFace* f = demo::ObjectFaces(object);
     for (int n = 0; n < object.faceCount; ++n) f[n].texture = &textures_[0];
   }
   void Clear() { std::memset(dos::HostPtr(frame_.pixels), kBackground, 64000); }
@@ -111,7 +111,7 @@ TEST(DemoTexturedRenderer, ProjectOnlyWritesTheProjectionAndTouchesNothingElse) 
   probe.Run([&] {
     RenderBench bench;
     bench.Quads({Rect(20, 30, 120, 90)});
-    demo::TexturedVertex* v = demo::TexturedVertices(bench.object);
+    demo::TexturedVertex* v = demo::ObjectVertices(bench.object);
     for (int n = 1; n <= 4; ++n) v[n].light = 55;
     demo::DepthList[0] = {1234, 77};
     bench.Render(demo::ProjectOnly);
@@ -184,7 +184,7 @@ TEST(DemoTexturedRenderer, FacingTestComparesTheTwo16BitProducts) {
       RenderBench bench;
       bench.Quads({c.corners});
       bench.Render();
-      const demo::TexturedVertex* v = demo::TexturedVertices(bench.object);
+      const demo::TexturedVertex* v = demo::ObjectVertices(bench.object);
       for (int n = 0; n < 4; ++n) {
         ASSERT_EQ(v[n + 1].column, c.corners[size_t(n)].column);
         ASSERT_EQ(v[n + 1].row, c.corners[size_t(n)].row);
@@ -223,7 +223,7 @@ TEST(DemoTexturedRenderer, LightIsTheTurnedNormalsDepthHeldTo0To100) {
   probe.Run([&] {
     RenderBench bench;
     bench.Quads({Rect(10, 20, 30, 40)});
-    demo::TexturedVertex* v = demo::TexturedVertices(bench.object);
+    demo::TexturedVertex* v = demo::ObjectVertices(bench.object);
     for (size_t i = 0; i < std::size(cases); ++i) {
       v[i + 1].nx = cases[i].normal[0];
       v[i + 1].ny = cases[i].normal[1];
@@ -246,8 +246,8 @@ TEST(DemoTexturedRenderer, FarthestFacesArePaintedFirst) {
     for (Spot s : Rect(60, 40, 240, 100)) vertices.push_back({s.column, -100, ModelZ(-s.row)});
     Build(bench.object, vertices, {{1, 2, 3, 4, 1}, {5, 6, 7, 8, 5}});
     demo::SetObjectPose(bench.object, 0, 0, 0, 0, kFlatDistance);
-    demo::TexturedFaces(bench.object)[0].texture = &bench.Texture(0);
-    demo::TexturedFaces(bench.object)[1].texture = &bench.Texture(1);
+    demo::ObjectFaces(bench.object)[0].texture = &bench.Texture(0);
+    demo::ObjectFaces(bench.object)[1].texture = &bench.Texture(1);
     bench.Render();
     EXPECT_EQ(bench.At(75, 70), 10);   // the near face on top
     EXPECT_EQ(bench.At(150, 70), 11);  // the far one where the near is not
@@ -272,7 +272,7 @@ TEST(DemoTexturedRenderer, AttachTextureStretchesTheBoxInUnsigned16Bits) {
       bench.Quads({Rect(50, 10, c.x1, c.y1)});
       bench.Clear();
       demo::AttachTexture(bench.object, bench.Texture(1));
-      const demo::TexturedFace& face = demo::TexturedFaces(bench.object)[0];
+      const demo::TexturedFace& face = demo::ObjectFaces(bench.object)[0];
       EXPECT_EQ(face.texture, &bench.Texture(1));
       using Texel = std::pair<int16_t, int16_t>;  // (column, row)
       std::vector<Texel> texels;
@@ -294,7 +294,7 @@ TEST(DemoTexturedRenderer, AFaceDrawnWithoutItsTextureIsAnInternalError) {
   int code = probe.RunUntilExit([&] {
     RenderBench bench;
     bench.Quads({Rect(10, 20, 30, 40)});
-    demo::TexturedFaces(bench.object)[0].texture = nullptr;
+    demo::ObjectFaces(bench.object)[0].texture = nullptr;
     bench.Render();
   });
   EXPECT_EQ(code, 255);

@@ -26,14 +26,14 @@ inline void Build(demo::TexturedObject& object, const std::vector<Xyz>& vertices
   ASSERT_EQ(demo::TexturedObjectCreate(object, int16_t(vertices.size() + 1), int16_t(faces.size()),
                                        int16_t(entries)),
             1);
-  demo::TexturedVertex* v = demo::TexturedVertices(object);
+  demo::TexturedVertex* v = demo::ObjectVertices(object);
   for (size_t n = 0; n < vertices.size(); ++n) {
     v[n + 1].x = vertices[n][0];
     v[n + 1].y = vertices[n][1];
     v[n + 1].z = vertices[n][2];
   }
-  demo::TexturedFace* f = demo::TexturedFaces(object);
-  int16_t* indices = demo::TexturedIndices(object);
+  demo::TexturedFace* f = demo::ObjectFaces(object);
+  int16_t* indices = demo::ObjectIndices(object);
   for (size_t n = 0; n < faces.size(); ++n) {
     f[n].first = object.indexUsed;
     f[n].count = int16_t(faces[n].size());

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "tests/demo/whole_run_trace.h"
+#include "tests/host/run_tovek.h"
+#include "tests/support/dist_copy.h"
 #include "tools/mkdata/song.h"
 
 namespace tovek::test {
@@ -206,25 +208,20 @@ TEST(WholeRun, ADamagedOpeningPictureEndsTheDemoWithItsMessageAndTheLauncherWith
   namespace fs = std::filesystem;
   for (const char* name : {"t13.dat", "t14.dat"}) {
     SCOPED_TRACE(name);
-    fs::path dir = fs::temp_directory_path() /
-                   ("tovek-damaged-" + std::string(name) + "-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    for (const auto& entry : fs::directory_iterator(TOVEK_DIST_DIR))
-      fs::copy_file(entry.path(), dir / entry.path().filename());
+    DistCopy dist;
     // The archive holds the data files as they are: the picture's header, found
     // there, now says 4 bits per pixel.
-    std::string archive = Slurp((dir / "TOVEK.DAT").string());
+    std::string archive = dist.Read("TOVEK.DAT");
     std::string picture = Slurp((fs::path(TOVEK_BINARY_DIR) / "data" / name).string());
     size_t at = archive.find(picture);
     ASSERT_NE(at, std::string::npos);
     archive[at + 3] = 4;
-    std::ofstream(dir / "TOVEK.DAT", std::ios::binary) << archive;
+    dist.Write("TOVEK.DAT", archive);
 
-    TovekRun run = RunTovek({"--headless", "--dir", dir.string()});
+    TovekRun run = RunTovek({"--headless", "--dir", dist.dir()});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("Fichero no encontrado"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("T  O  V  E  K"), std::string::npos) << run.out;
-    fs::remove_all(dir);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/host/run_tovek.h"
+#include "tests/support/dist_copy.h"
 
 namespace tovek {
 namespace {
@@ -154,16 +155,10 @@ TEST(TovekRun, ADamagedDriverImageEndsInAMachineFaultWithItsAddress) {
        " in GUS.DRV, past the end of what was read from it (10 bytes)\n"},
   };
   for (const Case& c : cases) {
-    auto dir =
-        std::filesystem::temp_directory_path() / ("tovek-bad-driver-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    for (const char* name : {"TOVEK.EXE", "TOVEK.DAT", "TOVEK.MOD"}) {
-      std::filesystem::copy_file(std::filesystem::path(TOVEK_DIST_DIR) / name, dir / name);
-    }
-    std::ofstream(dir / "GUS.DRV", std::ios::binary) << c.image;
-    // Beside drive C:, not in it: the programs' folder takes no outputs.
-    auto trace = dir.string() + "-trace.jsonl";
-    auto run = RunTovek({"--headless", "--dir", dir.string(), "--trace", trace});
+    test::DistCopy dist({"TOVEK.EXE", "TOVEK.DAT", "TOVEK.MOD"});
+    dist.Write("GUS.DRV", c.image);
+    auto trace = dist.outside("trace.jsonl").string();
+    auto run = RunTovek({"--headless", "--dir", dist.dir(), "--trace", trace});
     EXPECT_EQ(run.status, 70) << c.what;
     EXPECT_NE(run.err.find("tovek: machine fault: invalid opcode at "), std::string::npos)
         << run.err;
@@ -171,8 +166,6 @@ TEST(TovekRun, ADamagedDriverImageEndsInAMachineFaultWithItsAddress) {
     EXPECT_NE(test::Slurp(trace).find("\"type\":\"fault\",\"message\":\"invalid opcode at "),
               std::string::npos)
         << c.what;
-    std::filesystem::remove_all(dir);
-    std::filesystem::remove(trace);
   }
 }
 
@@ -186,22 +179,16 @@ TEST(TovekRun, WithoutAPlayableModuleTheDemoPlaysThroughInSilenceAndSaysWhy) {
       {"damaged", std::string(5000, 'x'), "(not a module that can be played)"},
   };
   for (const Case& c : cases) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("tovek-no-module-" + std::to_string(getpid()) + c.what);
-    std::filesystem::create_directories(dir);
-    for (const auto& entry : std::filesystem::directory_iterator(TOVEK_DIST_DIR)) {
-      if (entry.path().filename() != "TOVEK.MOD")
-        std::filesystem::copy_file(entry.path(), dir / entry.path().filename());
-    }
-    if (c.module) std::ofstream(dir / "TOVEK.MOD", std::ios::binary) << *c.module;
-    auto run = RunTovek({"--headless", "--dir", dir.string()});
+    test::DistCopy dist;
+    dist.Remove("TOVEK.MOD");
+    if (c.module) dist.Write("TOVEK.MOD", *c.module);
+    auto run = RunTovek({"--headless", "--dir", dist.dir()});
     EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
     EXPECT_EQ(run.err,
               "tovek: music module TOVEK.MOD not loaded " + c.notice + "; the music is silent\n")
         << c.what;
     // The credits: the demo went through to its end.
     EXPECT_NE(run.out.find("\u2554"), std::string::npos) << c.what;
-    std::filesystem::remove_all(dir);
   }
 }
 
@@ -227,19 +214,14 @@ TEST(TovekRun, ADemoThatCannotBeStartedEndsWithTheCreditsAndOneLineSayingWhy) {
        "tovek: TOVEK.OVL could not be started: not enough memory\n"},
   };
   for (const Case& c : cases) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("tovek-no-demo-" + std::to_string(getpid()) + "-" + std::string(c.what));
-    std::filesystem::create_directories(dir);
-    for (const auto& entry : std::filesystem::directory_iterator(TOVEK_DIST_DIR))
-      std::filesystem::copy_file(entry.path(), dir / entry.path().filename());
-    c.damage(dir);
-    std::vector<std::string> args = {"--headless", "--dir", dir.string()};
+    test::DistCopy dist;
+    c.damage(dist.dir());
+    std::vector<std::string> args = {"--headless", "--dir", dist.dir()};
     args.insert(args.end(), c.options.begin(), c.options.end());
     auto run = RunTovek(args);
     EXPECT_EQ(run.status, 0) << c.what;
     EXPECT_EQ(run.err, c.line) << c.what;
     EXPECT_EQ(run.out.rfind("\u2554", 0), 0u) << c.what << ": the credits, and only they";
-    std::filesystem::remove_all(dir);
   }
 }
 

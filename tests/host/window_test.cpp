@@ -15,45 +15,23 @@
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "tests/host/run_tovek.h"
+#include "tests/support/xvfb.h"
 
 namespace tovek {
 namespace {
 
-constexpr const char* kXvfb = "/usr/bin/Xvfb";
-
 class WindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (access(kXvfb, X_OK) != 0) return;
-    int display = 90 + getpid() % 400;
-    display_ = ":" + std::to_string(display);
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    std::vector<std::string> args = {kXvfb,          display_,    "-screen", "0",
-                                     "1280x1024x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&server_, kXvfb, &actions, nullptr, argv.data(), environ) != 0) server_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; i < 100 && server_ > 0 && !std::filesystem::exists(socket); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    setenv("DISPLAY", display_.c_str(), 1);
+    server_ = std::make_unique<test::Xvfb>(90);
+    if (server_->running()) setenv("DISPLAY", server_->display().c_str(), 1);
   }
   static void TearDownTestSuite() {
     SDL_Quit();
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-      server_ = -1;
-    }
+    server_.reset();
   }
   void SetUp() override {
-    if (server_ <= 0) GTEST_SKIP() << "Xvfb is not installed";
+    if (!server_->running()) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(DisplayAvailable()) << SDL_GetError();
     std::string error;
     font_ = LoadConsoleFont(kDefaultConsoleFont, error);
@@ -73,8 +51,7 @@ class WindowTest : public ::testing::Test {
     return image.value_or(RgbImage{});
   }
 
-  static inline std::string display_;
-  static inline pid_t server_ = -1;
+  static inline std::unique_ptr<test::Xvfb> server_;
   std::optional<ConsoleFont> font_;
 };
 
@@ -326,7 +303,7 @@ TEST_F(WindowTest, AnEndedRunWaitsForAKeyOrTheCloseButtonAndSaysSo) {
 TEST_F(WindowTest, AWindowRunStartedAheadGoesOnInRealTimeFromThere) {
   // A minute played ahead, then half a second on the real clock.
   auto run = test::RunTovek({"--dir", TOVEK_DIST_DIR, "--start-at", "60", "--time-limit", "60.5"},
-                            {"DISPLAY=" + display_});
+                            {"DISPLAY=" + server_->display()});
   EXPECT_EQ(run.status, 124) << run.err;
   EXPECT_NE(run.err.find("stopped after 60.5 s of machine time"), std::string::npos) << run.err;
 }
@@ -334,7 +311,7 @@ TEST_F(WindowTest, AWindowRunStartedAheadGoesOnInRealTimeFromThere) {
 TEST_F(WindowTest, TovekRunsInTheWindowAndEndsWithTheProgram) {
   auto run = test::RunTovek(
       {"--dir", test::TestDist(), "--program", "PATTERN.EXE", "--", "frames=20", "exit=4"},
-      {"DISPLAY=" + display_});
+      {"DISPLAY=" + server_->display()});
   EXPECT_EQ(run.status, 4) << run.err;
   EXPECT_EQ(run.out, "PATTERN\r\n");
   EXPECT_EQ(run.err, "");
@@ -379,7 +356,7 @@ TEST_F(WindowTest, StatsAreReportedAtTheEndAndWrittenToTheTrace) {
   const std::string trace = (dir / "trace.jsonl").string();
   auto run = test::RunTovek({"--dir", test::TestDist(), "--program", "PATTERN.EXE", "--stats",
                              "--trace", trace, "--", "frames=20"},
-                            {"DISPLAY=" + display_});
+                            {"DISPLAY=" + server_->display()});
   EXPECT_EQ(run.status, 0) << run.err;
   unsigned long long shown = 0, repeated = 0, dropped = 0;
   ASSERT_EQ(

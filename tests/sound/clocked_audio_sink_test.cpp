@@ -4,25 +4,12 @@
 
 #include <vector>
 
+#include "tests/support/counting_source.h"
+
 namespace tovek {
 namespace {
 
-// Frame i of the source holds the number i in every channel.
-class CountingSource final : public AudioSource {
- public:
-  CountingSource(int rate, int channels) : rate_(rate), channels_(channels) {}
-  int sampleRate() const override { return rate_; }
-  int channels() const override { return channels_; }
-  void Render(int16_t* interleaved, size_t frames) override {
-    for (size_t f = 0; f < frames; ++f, ++next_) {
-      for (int c = 0; c < channels_; ++c) *interleaved++ = int16_t(next_);
-    }
-  }
-
- private:
-  int rate_, channels_;
-  int64_t next_ = 0;
-};
+using test::CountingSource;
 
 constexpr Nanos kMs = 1'000'000;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/host/run_tovek.h"
+#include "tests/support/dist_copy.h"
 
 namespace tovek::sweep {
 
@@ -19,29 +20,7 @@ constexpr int kMachineBoundSeconds = 600;
 // Host seconds a run may take; an undamaged run takes a few.
 constexpr double kHostBoundSeconds = 120;
 
-// The distribution folder, copied to a scratch folder of its own.
-class DistCopy {
- public:
-  DistCopy() {
-    char pattern[] = "/tmp/tovek-sweep-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    for (const auto& entry : std::filesystem::directory_iterator(TOVEK_DIST_DIR))
-      std::filesystem::copy_file(entry.path(), dir_ / entry.path().filename());
-  }
-  ~DistCopy() { std::filesystem::remove_all(dir_); }
-  DistCopy(const DistCopy&) = delete;
-  DistCopy& operator=(const DistCopy&) = delete;
-
-  std::string dir() const { return dir_.string(); }
-  std::string Read(const std::string& name) const { return test::Slurp((dir_ / name).string()); }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir_ / name, std::ios::binary | std::ios::trunc) << bytes;
-  }
-  void Remove(const std::string& name) const { std::filesystem::remove(dir_ / name); }
-
- private:
-  std::filesystem::path dir_;
-};
+using test::DistCopy;
 
 // How a run ended, as the user sees it.
 struct RunEnd {

@@ -34,9 +34,6 @@ inline Rgb Mix(Rgb a, Rgb b, double t) {
 inline double Clamp01(double v) {
   return std::clamp(v, 0.0, 1.0);
 }
-inline Rgb Clamp(Rgb c) {
-  return {Clamp01(c.r), Clamp01(c.g), Clamp01(c.b)};
-}
 inline double Luma(Rgb c) {
   return 0.30 * c.r + 0.59 * c.g + 0.11 * c.b;
 }
