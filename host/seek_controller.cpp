@@ -15,22 +15,20 @@ constexpr Nanos kNearTarget = 20'000'000;
 SeekController::SeekController(Frontend* shown, AudioSink* heard, ClockKind clock)
     : shown_(shown), sound_(heard), clock_(clock) {}
 
-void SeekController::Run(const MachineMaker& make, const MachineObserver& observe,
-                         const ProgramRunner& run) {
-  ClockKind first = clock_;
+void SeekController::Run(std::unique_ptr<Machine> first, const MachineMaker& make,
+                         const MachineObserver& observe, const ProgramRunner& run) {
   {
     std::lock_guard lock(mutex_);
     // A run that begins with a seek (--start-at) plays ahead from power-on.
     if (seekTo_) {
       sound_.Restart();
-      first = ClockKind::kVirtual;
       seeking_ = true;
       target_ = std::max<Nanos>(0, *seekTo_);
       seekTo_.reset();
     }
   }
-  machine_ = make(first);
-  exact_ = first == ClockKind::kVirtual && !sound_.playing();
+  machine_ = std::move(first);
+  exact_ = machine_->clock().kind() == ClockKind::kVirtual && !sound_.playing();
   for (;;) {
     if (observe) observe(machine_.get());
     try {

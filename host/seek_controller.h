@@ -56,8 +56,11 @@ class SeekController final : public Frontend {
 
   AudioSink* audio() { return &sound_; }
 
-  // Machine thread: runs machines until one ends without a seek replacing it.
-  void Run(const MachineMaker& make, const MachineObserver& observe, const ProgramRunner& run);
+  // Machine thread: runs `first` (made with the run's clock, or the virtual
+  // one when a seek was asked for before), then the machines that replace it,
+  // until one ends without a seek replacing it.
+  void Run(std::unique_ptr<Machine> first, const MachineMaker& make, const MachineObserver& observe,
+           const ProgramRunner& run);
   // The machine that runs, or ran last.
   Machine& machine() { return *machine_; }
 

@@ -20,6 +20,7 @@
 #include "host/recorder.h"
 #include "host/screenshots.h"
 #include "host/sdl_audio_sink.h"
+#include "host/seek_controller.h"
 #include "host/start_at.h"
 #include "host/stop_on_signal.h"
 #include "host/terminal.h"
@@ -224,7 +225,17 @@ int TovekMain(int argc, char** argv) {
   Machine* running = nullptr;
   std::unique_ptr<HandOverAudioSink> handOverAudio;
   std::unique_ptr<StartAtGate> gate;
-  if (o.startAt > 0) {
+  // The window is a player: its keys pause and seek, --start-at is its first
+  // seek.
+  std::unique_ptr<SeekController> player;
+  if (window) {
+    player = std::make_unique<SeekController>(window.get(), audio, clock);
+    audio = player->audio();
+    if (o.startAt > 0) player->SeekTo(o.startAt);
+    player->SetLandingObserver([&] { window->CountAfresh(); });
+    window->SetPlayer(player.get());
+    frontends.Add(player.get());
+  } else if (o.startAt > 0) {
     if (audio) {
       handOverAudio = std::make_unique<HandOverAudioSink>(audio);
       audio = handOverAudio.get();
@@ -250,26 +261,38 @@ int TovekMain(int argc, char** argv) {
       o.timeLimit.value_or(clock == ClockKind::kVirtual ? kDefaultVirtualTimeLimit : 0));
   if (timeLimit.limit() > 0) frontends.Add(&timeLimit);
 
-  Machine machine(ConfigFrom(o, dir, o.startAt > 0 ? ClockKind::kVirtual : clock), &frontends,
-                  audio);
-  running = &machine;
-  if (!o.tracePath.empty() && !machine.trace().Open(o.tracePath)) {
+  auto makeMachine = [&](ClockKind kind) {
+    return std::make_unique<Machine>(ConfigFrom(o, dir, kind), &frontends, audio);
+  };
+  std::unique_ptr<Machine> first = makeMachine(o.startAt > 0 ? ClockKind::kVirtual : clock);
+  running = first.get();
+  if (!o.tracePath.empty() && !first->trace().Open(o.tracePath)) {
     std::fprintf(stderr, "tovek: cannot write the trace %s\n", o.tracePath.c_str());
     return kExitUsage;
   }
   Terminal terminal;
-  terminal.Attach(machine);
+  terminal.Attach(*first);
 
   RunResult result;
   if (window) {
-    window->SetKeyboard(&machine.keyboard());
     std::atomic<bool> finished{false};
     std::thread runner([&] {
-      result = RunMachine(machine, o);
-      if (result.programEnded) window->ShowFinal(machine.vga().Snapshot());
+      // A seek back replays from power-on: the trace then tells of that run.
+      auto replay = [&](ClockKind kind) {
+        auto m = makeMachine(kind);
+        if (!o.tracePath.empty()) m->trace().Open(o.tracePath);
+        terminal.Attach(*m);
+        return m;
+      };
+      player->Run(
+          std::move(first), replay,
+          [&](Machine* m) { window->SetKeyboard(m ? &m->keyboard() : nullptr); },
+          [&](Machine& m) { result = RunMachine(m, o); });
+      if (result.programEnded) window->ShowFinal(player->machine().vga().Snapshot());
       finished = true;
     });
     if (!window->Run(finished)) {
+      player->Release();
       // Closed: the machine stops at its next chance to serve the host. One
       // that never gives it one is cut off.
       for (int i = 0; i < 100 && !finished; ++i) {
@@ -280,13 +303,14 @@ int TovekMain(int argc, char** argv) {
         _exit(kExitClosed);
       }
       runner.join();
-      ReportRefreshes(o, machine, window.get(), nullptr);
+      ReportRefreshes(o, player->machine(), window.get(), nullptr);
       return kExitClosed;
     }
     runner.join();
   } else {
-    result = RunMachine(machine, o);
+    result = RunMachine(*first, o);
   }
+  Machine& machine = player ? player->machine() : *first;
   ReportRefreshes(o, machine, window.get(), recorder.get());
   // Nothing half-made stays behind.
   auto abandonOutputs = [&] {

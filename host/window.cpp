@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "host/cp437.h"
+#include "host/player_keys.h"
 #include "host/png_file.h"
 #include "host/quiet_stderr.h"
 #include "host/screenshots.h"
+#include "host/seek_controller.h"
 #include "machine/faults.h"
 #include "machine/keyboard.h"
 
@@ -140,6 +142,21 @@ void Window::Refresh(const VideoFrame& frame) {
   }
 }
 
+void Window::SetKeyboard(Keyboard* keyboard) {
+  std::lock_guard lock(keyboardMutex_);
+  keyboard_ = keyboard;
+}
+
+void Window::TypeKey(uint8_t character) {
+  std::lock_guard lock(keyboardMutex_);
+  if (keyboard_) keyboard_->Type(character);
+}
+
+void Window::CountAfresh() {
+  std::lock_guard lock(frameMutex_);
+  lastNumber_ = 0;
+}
+
 Window::Stats Window::stats() {
   std::lock_guard lock(frameMutex_);
   return stats_;
@@ -215,7 +232,7 @@ bool Window::Run(const std::atomic<bool>& finished) {
     if (keyAfterEnd) return true;
     // Only a new picture or an event (expose, resize, fullscreen) needs
     // drawing.
-    if (TakeLatestFrame() || events) Present();
+    if (TakeLatestFrame() || events || OverlayChanged()) Present();
   }
 }
 
@@ -246,19 +263,22 @@ void Window::HandleEvent(const SDL_Event& event, bool& keyAfterEnd, bool finishe
         if (!IsModifierKey(key)) keyAfterEnd = true;
         return;
       }
+      if (player_ && HandlePlayerKey(event.key, *player_, overlay_)) return;
       // Keys that produce no text input.
       int character = key == SDLK_ESCAPE                           ? 27
                       : key == SDLK_RETURN || key == SDLK_KP_ENTER ? 13
                       : key == SDLK_BACKSPACE                      ? 8
                       : key == SDLK_TAB                            ? 9
                                                                    : -1;
-      if (character >= 0 && keyboard_) keyboard_->Type(uint8_t(character));
+      if (character >= 0) TypeKey(uint8_t(character));
       break;
     }
     case SDL_TEXTINPUT: {
-      if (finished || !keyboard_) break;
+      if (finished) break;
       if (SDL_GetModState() & KMOD_ALT) break;
-      if (auto c = PcCharacter(FirstCodePoint(event.text.text))) keyboard_->Type(*c);
+      const char32_t typed = FirstCodePoint(event.text.text);
+      if (player_ && IsPlayerCharacter(typed)) break;
+      if (auto c = PcCharacter(typed)) TypeKey(*c);
       break;
     }
     default:
@@ -280,6 +300,12 @@ bool Window::TakeLatestFrame() {
     newFrame_ = false;
     if (pendingCounted_) ++stats_.shown;
   }
+  const auto now = std::chrono::steady_clock::now();
+  if (lastPicture_.time_since_epoch().count() != 0) {
+    const double ms = std::chrono::duration<double, std::milli>(now - lastPicture_).count();
+    frameMilliseconds_ = frameMilliseconds_ > 0 ? 0.9 * frameMilliseconds_ + 0.1 * ms : ms;
+  }
+  lastPicture_ = now;
   // Uploaded when drawn: the sharp scale draws from its own texture instead.
   sourceStale_ = scaledStale_ = true;
   return true;
@@ -356,6 +382,29 @@ void Window::Draw() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, drawn, nullptr, &target);
+  if (overlay_ && player_) {
+    overlayLayer_.Update(renderer_, OverlayFactsNow(), font_, width, height);
+    overlayLayer_.Draw(renderer_);
+  }
+}
+
+OverlayFacts Window::OverlayFactsNow() {
+  OverlayFacts facts;
+  facts.status = player_->status();
+  facts.timeline = player_->timeline();
+  const Stats s = stats();
+  facts.shown = s.shown;
+  facts.repeated = s.repeated;
+  facts.dropped = s.dropped;
+  facts.frameMilliseconds = frameMilliseconds_;
+  return facts;
+}
+
+bool Window::OverlayChanged() {
+  if (!overlay_ || !player_) return false;
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  return overlayLayer_.Update(renderer_, OverlayFactsNow(), font_, width, height);
 }
 
 void Window::ToggleFullscreen() {

@@ -96,22 +96,20 @@ class SeekControllerRun : public ::testing::Test {
     controller_ = std::make_unique<SeekController>(&screen_, nullptr, ClockKind::kVirtual);
     self_ = controller_.get();
     controller_->TogglePause();  // held at the first refresh
-    runner_ = std::thread([this] {
-      controller_->Run(
-          [this](ClockKind clock) {
-            MachineConfig config;
-            config.driveC = TOVEK_DIST_DIR;
-            config.clock = clock;
-            config.environment = {"ULTRASND=240,3,3,5,5"};
-            return std::make_unique<Machine>(config, controller_.get(), controller_->audio());
-          },
-          nullptr,
-          [](Machine& machine) {
-            try {
-              machine.RunProgram("TOVEK.EXE", "");
-            } catch (const PowerOff&) {
-            }
-          });
+    auto make = [this](ClockKind clock) {
+      MachineConfig config;
+      config.driveC = TOVEK_DIST_DIR;
+      config.clock = clock;
+      config.environment = {"ULTRASND=240,3,3,5,5"};
+      return std::make_unique<Machine>(config, controller_.get(), controller_->audio());
+    };
+    runner_ = std::thread([this, make] {
+      controller_->Run(make(ClockKind::kVirtual), make, nullptr, [](Machine& machine) {
+        try {
+          machine.RunProgram("TOVEK.EXE", "");
+        } catch (const PowerOff&) {
+        }
+      });
       finished_ = true;
     });
   }
