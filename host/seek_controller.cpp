@@ -71,7 +71,12 @@ void SeekController::Refresh(const VideoFrame& frame) {
       std::unique_ptr<VideoFrame> held = std::move(held_);
       lock.unlock();
       if (landed_) landed_();
-      if (held && frame.time > target_) Show(*held);
+      if (held && frame.time > target_) {
+        // The machine stands at the target itself, which that picture shows.
+        Show(*held);
+        std::lock_guard shown(mutex_);
+        status_.time = target_;
+      }
       lock.lock();
       if (!paused_) Play(machine_->Now());
       continue;  // commands given meanwhile come first
@@ -134,8 +139,13 @@ void SeekController::Play(Nanos now) {
 void SeekController::Show(const VideoFrame& frame) {
   if (shown_) shown_->Refresh(frame);
   std::optional<uint16_t> position;
-  if (const MusicDriver* driver = machine_->sound().playing())
-    position = driver->player().PositionAt(sound_.lastHeard());
+  if (const MusicDriver* driver = machine_->sound().playing()) {
+    // Heard music is asked where it is (the program need not have asked);
+    // held music says it without rendering more.
+    const int64_t heard =
+        sound_.playing() ? sound_.FramesHeard(machine_->Now()) : sound_.lastHeard();
+    position = driver->player().PositionAt(heard);
+  }
   std::lock_guard lock(mutex_);
   status_.time = frame.time;
   status_.musicPosition = position;

@@ -25,6 +25,7 @@
 #include "host/stop_on_signal.h"
 #include "host/terminal.h"
 #include "host/time_limit.h"
+#include "host/timeline_pass.h"
 #include "host/window.h"
 #include "machine/dos.h"
 #include "machine/faults.h"
@@ -179,8 +180,27 @@ int TovekMain(int argc, char** argv) {
   WavFile audioFile;
   AudioSink* audio = nullptr;
   Frontend* shown = nullptr;  // the window or the recording
+  // The player's machines go before the speakers they play on; the pass that
+  // delivers the timeline goes before the player.
+  std::unique_ptr<SeekController> player;
+  TimelinePass timelinePass;
 
   if (useWindow) {
+    // The player's timeline: the same run, headless, beside this one.
+    timelinePass.Start([&](const std::string& tracePath) {
+      TimeLimit limit(kDefaultVirtualTimeLimit);
+      Machine pass(ConfigFrom(o, dir, ClockKind::kVirtual), &limit);
+      if (!pass.trace().Open(tracePath)) _exit(1);
+      // What goes wrong is for the watched run to say.
+      bool ended = false;
+      try {
+        pass.RunProgram(o.program, o.tail);
+        ended = true;
+      } catch (...) {
+      }
+      std::string error;
+      if (!pass.trace().Close(error) || !ended) _exit(1);
+    });
     window = std::make_unique<Window>(fontPtr, o.scale);
     std::string error;
     if (!window->Open(error)) {
@@ -227,9 +247,9 @@ int TovekMain(int argc, char** argv) {
   std::unique_ptr<StartAtGate> gate;
   // The window is a player: its keys pause and seek, --start-at is its first
   // seek.
-  std::unique_ptr<SeekController> player;
   if (window) {
     player = std::make_unique<SeekController>(window.get(), audio, clock);
+    timelinePass.Deliver([&](SceneTimeline timeline) { player->SetTimeline(std::move(timeline)); });
     audio = player->audio();
     if (o.startAt > 0) player->SeekTo(o.startAt);
     player->SetLandingObserver([&] { window->CountAfresh(); });

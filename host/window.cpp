@@ -303,7 +303,9 @@ bool Window::TakeLatestFrame() {
   const auto now = std::chrono::steady_clock::now();
   if (lastPicture_.time_since_epoch().count() != 0) {
     const double ms = std::chrono::duration<double, std::milli>(now - lastPicture_).count();
-    frameMilliseconds_ = frameMilliseconds_ > 0 ? 0.9 * frameMilliseconds_ + 0.1 * ms : ms;
+    // A longer gap is a pause or a seek, not a frame.
+    if (ms < 250)
+      frameMilliseconds_ = frameMilliseconds_ > 0 ? 0.9 * frameMilliseconds_ + 0.1 * ms : ms;
   }
   lastPicture_ = now;
   // Uploaded when drawn: the sharp scale draws from its own texture instead.

@@ -181,11 +181,9 @@ TEST_F(SeekControllerRun, EveryMixOfSeeksAndPausesLandsOnTheUninterruptedRunsPic
   t = between(2, 10);
   mixes.push_back({{SeekTo{t}}, t});  // backward: replayed from the start
   t = between(60, 70);
-  // A step goes from the picture on screen.
-  auto onScreen = [](Nanos at) { return RefreshTime(RefreshAt(at)); };
-  mixes.push_back({{SeekTo{t - 5 * s}, SeekBy{5 * s}}, onScreen(t - 5 * s) + 5 * s});
+  mixes.push_back({{SeekTo{t - 5 * s}, SeekBy{5 * s}}, t});
   t = between(30, 50);
-  mixes.push_back({{SeekTo{t + 30 * s}, SeekBy{-30 * s}}, onScreen(t + 30 * s) - 30 * s});
+  mixes.push_back({{SeekTo{t + 30 * s}, SeekBy{-30 * s}}, t});
   t = between(70, 75);
   mixes.push_back({{SeekTo{t}, Steps{3}}, RefreshTime(RefreshAt(t) + 3)});
   t = between(80, 82);
@@ -222,6 +220,7 @@ TEST_F(SeekControllerRun, EveryMixOfSeeksAndPausesLandsOnTheUninterruptedRunsPic
   for (size_t i = 0; i < mixes.size(); ++i) {
     SCOPED_TRACE("mix " + std::to_string(i));
     for (const Action& action : mixes[i].actions) Take(action);
+    EXPECT_EQ(controller_->status().time, mixes[i].at);
     const VideoFrame shown = screen_.last();
     EXPECT_LE(shown.time, mixes[i].at);
     EXPECT_GT(shown.time + RefreshTime(1), mixes[i].at);
