@@ -19,6 +19,7 @@
 #include "machine/faults.h"
 #include "machine/vga.h"
 #include "machine/vga_timing.h"
+#include "tests/host/player_run.h"
 #include "tests/host/read_png.h"
 #include "tests/host/run_tovek.h"
 
@@ -93,30 +94,8 @@ class SeekControllerRun : public ::testing::Test {
   void SetUp() override {
     std::string error;
     font_ = LoadConsoleFont(kDefaultConsoleFont, error);
-    controller_ = std::make_unique<SeekController>(&screen_, nullptr, ClockKind::kVirtual);
-    self_ = controller_.get();
-    controller_->TogglePause();  // held at the first refresh
-    auto make = [this](ClockKind clock) {
-      MachineConfig config;
-      config.driveC = TOVEK_DIST_DIR;
-      config.clock = clock;
-      config.environment = {"ULTRASND=240,3,3,5,5"};
-      return std::make_unique<Machine>(config, controller_.get(), controller_->audio());
-    };
-    runner_ = std::thread([this, make] {
-      controller_->Run(make(ClockKind::kVirtual), make, nullptr, [](Machine& machine) {
-        try {
-          machine.RunProgram("TOVEK.EXE", "");
-        } catch (const PowerOff&) {
-        }
-      });
-      finished_ = true;
-    });
-  }
-  void TearDown() override {
-    controller_->SeekTo(1000 * kNanosPerSecond);
-    controller_->Release();
-    runner_.join();
+    run_ = std::make_unique<test::PlayerRun>(&screen_);
+    controller_ = &run_->controller();
   }
 
   // Until the run is held again with nothing under way.
@@ -156,11 +135,9 @@ class SeekControllerRun : public ::testing::Test {
   }
 
   std::optional<ConsoleFont> font_;
-  SeekController* self_ = nullptr;
-  Screen screen_{self_};
-  std::unique_ptr<SeekController> controller_;
-  std::atomic<bool> finished_{false};
-  std::thread runner_;
+  SeekController* controller_ = nullptr;
+  Screen screen_{controller_};
+  std::unique_ptr<test::PlayerRun> run_;
 };
 
 TEST_F(SeekControllerRun, EveryMixOfSeeksAndPausesLandsOnTheUninterruptedRunsPicture) {
@@ -235,9 +212,9 @@ TEST_F(SeekControllerRun, EveryMixOfSeeksAndPausesLandsOnTheUninterruptedRunsPic
 TEST_F(SeekControllerRun, ASeekPastTheEndLandsOnTheCreditsScreen) {
   Settle(0, false);
   controller_->SeekTo(400 * kNanosPerSecond);
-  for (int i = 0; i < 5000 && !finished_; ++i)
+  for (int i = 0; i < 5000 && !run_->finished(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(finished_);
+  ASSERT_TRUE(run_->finished());
   EXPECT_TRUE(controller_->status().ended);
   EXPECT_EQ(controller_->machine().vga().Snapshot().mode, VideoMode::kText);
 }
