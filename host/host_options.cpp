@@ -331,6 +331,9 @@ Shows it in a window where a display works, else records it to tovek.mp4.
   --headless           no window and no recording (virtual clock)
   --help               this text
 
+In the window: Space pause, Left/Right 5 s back/forward, PageUp/PageDown (or
+[ and ]) the previous/next timeline entry, Home the start, . one refresh when
+paused, Tab the overlay; Alt+Enter or F11 fullscreen, F12 a screenshot.
 The words after -- reach the program as its command tail.
 Exit status: the program's exit code; 2 for a bad command line; 70 for a
 machine fault; 124 when the time limit stopped the run;
