@@ -4,23 +4,38 @@ namespace tovek {
 
 PlayerSound::PlayerSound(AudioSink* heard) : heard_(heard), playing_(heard != nullptr) {}
 
+void PlayerSound::AttachHeard(AudioSource* source) {
+  // Detached first, so that the device renders nothing while the count is reset.
+  heard_->Attach(nullptr);
+  counted_.Reset(source);
+  if (source) heard_->Attach(&counted_);
+}
+
 void PlayerSound::Attach(AudioSource* source) {
   source_ = source;
   framesBefore_ = 0;
   lastHeard_ = 0;
-  current().Attach(source);
+  if (playing_) {
+    AttachHeard(source);
+  } else {
+    ahead_->Attach(source);
+  }
 }
 
 int64_t PlayerSound::FramesHeard(Nanos now) {
   if (!source_) return 0;
-  lastHeard_ = framesBefore_ + current().FramesHeard(now);
+  lastHeard_ = framesBefore_ + (playing_ ? heard_ : ahead_.get())->FramesHeard(now);
   return lastHeard_;
 }
 
 void PlayerSound::AdvanceTo(Nanos now) {
-  current().AdvanceTo(now);
+  if (playing_) {
+    heard_->AdvanceTo(now);
+    return;
+  }
+  ahead_->AdvanceTo(now);
   // A clocked sink knows what has been heard without rendering more.
-  if (!playing_ && source_) lastHeard_ = framesBefore_ + ahead_->FramesHeard(now);
+  if (source_) lastHeard_ = framesBefore_ + ahead_->FramesHeard(now);
 }
 
 void PlayerSound::Play(Nanos now) {
@@ -31,14 +46,15 @@ void PlayerSound::Play(Nanos now) {
   const Nanos next = ahead_->NextFrameTime();
   ahead_->Attach(nullptr);
   heard_->AdvanceTo(next);
-  if (source_) heard_->Attach(source_);
+  AttachHeard(source_);
   playing_ = true;
 }
 
 void PlayerSound::Hold(Nanos now) {
   if (!playing_) return;
-  if (source_) framesBefore_ += heard_->FramesHeard(now);
+  // Everything the device took is heard, the last of it after the hold.
   heard_->Attach(nullptr);
+  if (source_) framesBefore_ += counted_.rendered();
   ahead_->AdvanceTo(now);
   if (source_) ahead_->Attach(source_);
   playing_ = false;
@@ -46,6 +62,7 @@ void PlayerSound::Hold(Nanos now) {
 
 void PlayerSound::Restart() {
   if (heard_) heard_->Attach(nullptr);
+  counted_.Reset(nullptr);
   ahead_ = std::make_unique<ClockedAudioSink>();
   source_ = nullptr;
   framesBefore_ = lastHeard_ = 0;

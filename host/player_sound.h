@@ -5,11 +5,34 @@
 // a step wherever the sound goes.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "machine/clocked_audio_sink.h"
 
 namespace tovek {
+
+// The music on its way to the heard sink, counted as it is rendered: what a
+// device has taken will be heard even after the run is held, so the count
+// goes on from there.
+class CountedSource final : public AudioSource {
+ public:
+  void Reset(AudioSource* source) {
+    source_ = source;
+    rendered_ = 0;
+  }
+  int64_t rendered() const { return rendered_; }
+  int sampleRate() const override { return source_->sampleRate(); }
+  int channels() const override { return source_->channels(); }
+  void Render(int16_t* interleaved, size_t frames) override {
+    source_->Render(interleaved, frames);
+    rendered_ += int64_t(frames);
+  }
+
+ private:
+  AudioSource* source_ = nullptr;
+  std::atomic<int64_t> rendered_{0};
+};
 
 class PlayerSound final : public AudioSink {
  public:
@@ -33,11 +56,13 @@ class PlayerSound final : public AudioSink {
   int64_t lastHeard() const { return lastHeard_; }
 
  private:
-  AudioSink& current() { return playing_ ? *heard_ : *ahead_; }
+  // Hands the source (or nothing) to the heard sink.
+  void AttachHeard(AudioSource* source);
 
   AudioSink* heard_;
   std::unique_ptr<ClockedAudioSink> ahead_ = std::make_unique<ClockedAudioSink>();
   AudioSource* source_ = nullptr;
+  CountedSource counted_;     // what the heard sink renders
   int64_t framesBefore_ = 0;  // heard by the source before the latest switch
   int64_t lastHeard_ = 0;
   bool playing_ = false;

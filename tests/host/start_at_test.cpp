@@ -8,23 +8,11 @@
 
 #include "host/hand_over_audio_sink.h"
 #include "machine/vga_timing.h"
+#include "tests/host/counting_song.h"
 #include "tests/host/run_tovek.h"
 
 namespace tovek {
 namespace {
-
-// Frame n of the song is the number n: which frame reaches the sink shows.
-class CountingSource final : public AudioSource {
- public:
-  int sampleRate() const override { return 1000; }
-  int channels() const override { return 1; }
-  void Render(int16_t* interleaved, size_t frames) override {
-    for (size_t i = 0; i < frames; ++i) interleaved[i] = int16_t(next_++);
-  }
-
- private:
-  int next_ = 0;
-};
 
 TEST(HandOverAudioSink, TheChosenSinkTakesTheSongOnFromTheFrameDueAndHeardFramesCountOn) {
   struct Block {
@@ -35,7 +23,7 @@ TEST(HandOverAudioSink, TheChosenSinkTakesTheSongOnFromTheFrameDueAndHeardFrames
   ClockedAudioSink after;
   after.SetConsumer([&](const AudioBlock& b) { blocks.push_back({b.start, b.interleaved[0]}); });
   HandOverAudioSink sink(&after);
-  CountingSource song;
+  test::CountingSong song;
   sink.AdvanceTo(2'000'000);  // the music starts at 2 ms
   sink.Attach(&song);
   sink.AdvanceTo(502'500'000);  // 500.5 frames' time ahead: 500 rendered, nobody hears them
