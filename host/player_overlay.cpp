@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace tovek {
 namespace {
@@ -75,7 +76,7 @@ void DrawTimeBar(OverlayImage& image, const OverlayFacts& facts, Nanos t) {
 
 }  // namespace
 
-std::vector<std::string> OverlayLines(const OverlayFacts& facts) {
+std::vector<std::string> OverlayLines(const OverlayFacts& facts, int columns) {
   const PlayerStatus& s = facts.status;
   const Nanos t = s.seeking ? s.target : s.time;
   char text[128];
@@ -97,10 +98,15 @@ std::vector<std::string> OverlayLines(const OverlayFacts& facts) {
   std::snprintf(text, sizeof text, "%.2f s of %.2f s, music %s", Seconds(t),
                 Seconds(facts.timeline.length), music.c_str());
   lines.push_back(text);
-  std::snprintf(text, sizeof text, "refreshes %llu shown, %llu repeated, %llu dropped",
-                static_cast<unsigned long long>(facts.shown),
-                static_cast<unsigned long long>(facts.repeated),
-                static_cast<unsigned long long>(facts.dropped));
+  const auto shown = static_cast<unsigned long long>(facts.shown);
+  const auto repeated = static_cast<unsigned long long>(facts.repeated);
+  const auto dropped = static_cast<unsigned long long>(facts.dropped);
+  std::snprintf(text, sizeof text, "refreshes %llu shown, %llu repeated, %llu dropped", shown,
+                repeated, dropped);
+  // A narrow window keeps the numbers.
+  if (int(std::strlen(text)) > columns - 2)
+    std::snprintf(text, sizeof text, "%llu shown %llu repeated %llu dropped", shown, repeated,
+                  dropped);
   lines.push_back(text);
   if (facts.frameMilliseconds > 0) {
     std::snprintf(text, sizeof text, "frame time %.1f ms", facts.frameMilliseconds);
@@ -112,7 +118,7 @@ std::vector<std::string> OverlayLines(const OverlayFacts& facts) {
 }
 
 OverlayImage DrawOverlay(const OverlayFacts& facts, const ConsoleFont* font, int columns) {
-  const std::vector<std::string> lines = OverlayLines(facts);
+  const std::vector<std::string> lines = OverlayLines(facts, columns);
   size_t widest = 0;
   for (const std::string& line : lines) widest = std::max(widest, line.size());
   // A margin of one character each side; the bar takes what the text leaves.

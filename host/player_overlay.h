@@ -21,8 +21,9 @@ struct OverlayFacts {
   double frameMilliseconds = 0;  // between the pictures shown, of late; 0: none yet
 };
 
-// The text, line by line; the time bar is drawn in the blank second line.
-std::vector<std::string> OverlayLines(const OverlayFacts& facts);
+// The text, line by line, for a panel `columns` wide; the time bar is drawn
+// in the blank second line.
+std::vector<std::string> OverlayLines(const OverlayFacts& facts, int columns);
 
 struct OverlayImage {
   int width = 0, height = 0;
