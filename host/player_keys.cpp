@@ -2,8 +2,10 @@
 
 namespace tovek {
 
-bool HandlePlayerKey(const SDL_KeyboardEvent& key, SeekController& player, bool& overlay) {
+bool HandlePlayerKey(const SDL_KeyboardEvent& key, SeekController& player, bool& overlay,
+                     bool ended) {
   if (key.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) return false;
+  if (ended && (key.keysym.sym == SDLK_SPACE || key.keysym.sym == SDLK_PERIOD)) return false;
   // Held down, the seeks repeat; a toggle does not.
   const bool repeat = key.repeat != 0;
   switch (key.keysym.sym) {

@@ -31,11 +31,13 @@ void SeekController::Run(std::unique_ptr<Machine> first, const MachineMaker& mak
   exact_ = machine_->clock().kind() == ClockKind::kVirtual && !sound_.playing();
   for (;;) {
     if (observe) observe(machine_.get());
+    bool replay = false;
     try {
-      run(*machine_);
-      break;
+      replay = run(*machine_) && WaitAtTheEnd();
     } catch (const Replay&) {
+      replay = true;
     }
+    if (!replay) break;
     if (observe) observe(nullptr);
     // Nothing may play the old machine's music once it is gone.
     sound_.Restart();
@@ -51,6 +53,28 @@ void SeekController::Run(std::unique_ptr<Machine> first, const MachineMaker& mak
   std::lock_guard lock(mutex_);
   status_.ended = true;
   status_.seeking = false;
+}
+
+bool SeekController::WaitAtTheEnd() {
+  {
+    std::lock_guard lock(mutex_);
+    status_.ended = true;
+    status_.seeking = false;
+    // The run stands at its end, whatever was shown last.
+    status_.time = machine_->Now();
+    status_.musicPosition.reset();
+  }
+  if (ended_) ended_(machine_.get());
+  {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return seekTo_ || released_; });
+    if (released_) return false;
+    replayTarget_ = *seekTo_;
+    seekTo_.reset();
+    status_.ended = false;
+  }
+  if (ended_) ended_(nullptr);
+  return true;
 }
 
 void SeekController::Refresh(const VideoFrame& frame) {
@@ -169,7 +193,7 @@ void SeekController::Step() {
 
 void SeekController::SeekTo(Nanos target) {
   std::lock_guard lock(mutex_);
-  if (status_.ended) return;
+  if (released_) return;
   seekTo_ = std::max<Nanos>(0, target);
   status_.seeking = true;
   status_.target = *seekTo_;

@@ -47,8 +47,10 @@ class SeekController final : public Frontend {
   // that ran goes (what holds on to a machine's parts lets go then).
   using MachineObserver = std::function<void(Machine* machine)>;
   // Runs the program on a machine; returns when it ends or the machine stops
-  // for good. A replay passes through it as an exception it must not catch.
-  using ProgramRunner = std::function<void(Machine& machine)>;
+  // for good, true when the program ended (the run then waits at its end for
+  // a seek back). A replay passes through it as an exception it must not
+  // catch.
+  using ProgramRunner = std::function<bool(Machine& machine)>;
 
   // `shown` takes the refreshes that are shown; `heard` (may be null) the
   // music while it plays; `clock` is the clock the run plays on.
@@ -84,6 +86,10 @@ class SeekController final : public Frontend {
   // Called on the machine thread when a seek lands, before its pictures are
   // shown: what counts refreshes begins again.
   void SetLandingObserver(std::function<void()> observer) { landed_ = std::move(observer); }
+  // Called on the machine thread with the machine whose program has ended (its
+  // last screen is the run's), and with nullptr when a seek takes the run back
+  // from there.
+  void SetEndObserver(MachineObserver observer) { ended_ = std::move(observer); }
 
  private:
   struct Replay {};
@@ -91,6 +97,8 @@ class SeekController final : public Frontend {
   // Carries out the commands given; false when nothing more of this machine
   // is to be shown (it is to be replaced).
   bool TakeCommands(const VideoFrame& frame, std::unique_lock<std::mutex>& lock);
+  // At the end of the run: waits for a seek (true: replay to it) or the release.
+  bool WaitAtTheEnd();
   void Hold(Nanos now);
   void Play(Nanos now);
   void Show(const VideoFrame& frame);
@@ -102,6 +110,7 @@ class SeekController final : public Frontend {
   std::unique_ptr<Machine> machine_;
   bool exact_ = false;  // the machine's every picture is the uninterrupted run's
   std::function<void()> landed_;
+  MachineObserver ended_;
 
   std::mutex mutex_;
   std::condition_variable wake_;

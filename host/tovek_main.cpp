@@ -296,6 +296,12 @@ int TovekMain(int argc, char** argv) {
   RunResult result;
   if (window) {
     std::atomic<bool> finished{false};
+    // At the end the window keeps the last screen, until a key ends it or a
+    // seek takes the run back.
+    player->SetEndObserver([&](Machine* ended) {
+      if (ended) window->ShowFinal(ended->vga().Snapshot());
+      finished = ended != nullptr;
+    });
     std::thread runner([&] {
       // A seek back replays from power-on: the trace then tells of that run.
       auto replay = [&](ClockKind kind) {
@@ -307,8 +313,10 @@ int TovekMain(int argc, char** argv) {
       player->Run(
           std::move(first), replay,
           [&](Machine* m) { window->SetKeyboard(m ? &m->keyboard() : nullptr); },
-          [&](Machine& m) { result = RunMachine(m, o); });
-      if (result.programEnded) window->ShowFinal(player->machine().vga().Snapshot());
+          [&](Machine& m) {
+            result = RunMachine(m, o);
+            return result.programEnded;
+          });
       finished = true;
     });
     if (!window->Run(finished)) {
@@ -326,6 +334,7 @@ int TovekMain(int argc, char** argv) {
       ReportRefreshes(o, player->machine(), window.get(), nullptr);
       return kExitClosed;
     }
+    player->Release();
     runner.join();
   } else {
     result = RunMachine(*first, o);

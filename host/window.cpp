@@ -155,6 +155,7 @@ void Window::TypeKey(uint8_t character) {
 void Window::CountAfresh() {
   std::lock_guard lock(frameMutex_);
   lastNumber_ = 0;
+  counting_ = true;  // also after the final screen
 }
 
 Window::Stats Window::stats() {
@@ -216,6 +217,10 @@ bool Window::Run(const std::atomic<bool>& finished) {
       if (!ShowsFinalText()) return true;
       SDL_SetWindowTitle(window_, kEndedTitle);
       titled = true;
+    } else if (!done && titled) {
+      // A seek took the run back from its end.
+      SDL_SetWindowTitle(window_, "tovek");
+      titled = false;
     }
     SDL_Event event;
     // A new picture arrives as an event, so the window sleeps between the
@@ -259,11 +264,12 @@ void Window::HandleEvent(const SDL_Event& event, bool& keyAfterEnd, bool finishe
         if (!event.key.repeat) SaveScreenshot();
         return;
       }
+      // At the end the player's seeks take the run back; other keys end it.
+      if (player_ && HandlePlayerKey(event.key, *player_, overlay_, finished)) return;
       if (finished) {
         if (!IsModifierKey(key)) keyAfterEnd = true;
         return;
       }
-      if (player_ && HandlePlayerKey(event.key, *player_, overlay_)) return;
       // Keys that produce no text input.
       int character = key == SDLK_ESCAPE                           ? 27
                       : key == SDLK_RETURN || key == SDLK_KP_ENTER ? 13

@@ -15,7 +15,8 @@ namespace tovek::test {
 
 class PlayerRun {
  public:
-  explicit PlayerRun(Frontend* shown)
+  // With `holdAtEnd`, a run whose program has ended waits for a seek back.
+  explicit PlayerRun(Frontend* shown, bool holdAtEnd = false)
       : controller_(std::make_unique<SeekController>(shown, nullptr, ClockKind::kVirtual)) {
     controller_->TogglePause();
     auto make = [this](ClockKind clock) {
@@ -25,19 +26,20 @@ class PlayerRun {
       config.environment = {"ULTRASND=240,3,3,5,5"};
       return std::make_unique<Machine>(config, controller_.get(), controller_->audio());
     };
-    runner_ = std::thread([this, make] {
-      controller_->Run(make(ClockKind::kVirtual), make, nullptr, [](Machine& machine) {
+    runner_ = std::thread([this, make, holdAtEnd] {
+      controller_->Run(make(ClockKind::kVirtual), make, nullptr, [holdAtEnd](Machine& machine) {
         try {
           machine.RunProgram("TOVEK.EXE", "");
+          return holdAtEnd;
         } catch (const PowerOff&) {
+          return false;
         }
       });
       finished_ = true;
     });
   }
-  // Played to its end.
+  // Let go, it plays to its end.
   ~PlayerRun() {
-    controller_->SeekTo(1000 * kNanosPerSecond);
     controller_->Release();
     runner_.join();
   }

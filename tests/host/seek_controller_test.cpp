@@ -209,14 +209,22 @@ TEST_F(SeekControllerRun, EveryMixOfSeeksAndPausesLandsOnTheUninterruptedRunsPic
   std::filesystem::remove_all(dir);
 }
 
-TEST_F(SeekControllerRun, ASeekPastTheEndLandsOnTheCreditsScreen) {
+TEST_F(SeekControllerRun, ASeekPastTheEndLandsOnTheCreditsAndASeekBackReplaysFromThere) {
+  // One machine at a time: the programs' state is the process's.
+  run_.reset();
+  run_ = std::make_unique<test::PlayerRun>(&screen_, true);
+  controller_ = &run_->controller();
   Settle(0, false);
   controller_->SeekTo(400 * kNanosPerSecond);
-  for (int i = 0; i < 5000 && !run_->finished(); ++i)
+  for (int i = 0; i < 5000 && !controller_->status().ended; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(run_->finished());
-  EXPECT_TRUE(controller_->status().ended);
+  ASSERT_TRUE(controller_->status().ended);
   EXPECT_EQ(controller_->machine().vga().Snapshot().mode, VideoMode::kText);
+  controller_->SeekTo(10 * kNanosPerSecond);
+  Settle(0, false);
+  EXPECT_FALSE(controller_->status().ended);
+  EXPECT_EQ(controller_->status().time, 10 * kNanosPerSecond);
+  EXPECT_EQ(screen_.last().mode, VideoMode::kGraphics);
 }
 
 }  // namespace
