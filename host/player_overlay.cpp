@@ -22,7 +22,7 @@ double Seconds(Nanos t) {
 std::string SceneName(const OverlayFacts& facts, Nanos t) {
   const SceneTimeline& timeline = facts.timeline;
   if (facts.status.ended) return "credits";
-  if (timeline.empty()) return "(the timeline is being made)";
+  if (timeline.empty()) return timeline.length > 0 ? "-" : "(the timeline is being made)";
   const int entry = timeline.EntryAt(t);
   if (entry < 0) return "start-up";
   return timeline.entries[size_t(entry)].scene;

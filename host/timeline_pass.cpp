@@ -1,5 +1,6 @@
 #include "host/timeline_pass.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,9 @@ bool TimelinePass::Start(const std::function<void(const std::string& tracePath)>
     return false;
   }
   if (child == 0) {
+    // The pass says nothing and holds no pipe of the parent's open.
+    const int quiet = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) dup2(quiet, fd);
     runInChild(tracePath);
     _exit(0);
   }
@@ -52,7 +56,7 @@ void TimelinePass::Wait(pid_t child, std::string folder) {
   {
     std::lock_guard lock(mutex_);
     child_ = -1;
-    if (!timeline || timeline->empty()) return;
+    if (!timeline) return;
     made_ = timeline;
     consumer = consumer_;
   }

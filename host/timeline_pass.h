@@ -30,8 +30,9 @@ class TimelinePass {
   // Forks the pass: `runInChild` runs the machine in the child with its trace
   // written to the path it is given. False when no child could be made.
   bool Start(const std::function<void(const std::string& tracePath)>& runInChild);
-  // Who takes the timeline once it is made (at once, if it is made already).
-  // Not called when the pass fails.
+  // Who takes the timeline once it is made (at once, if it is made already);
+  // a run of no known scenes has a timeline without entries. Not called when
+  // the pass fails.
   void Deliver(Consumer consumer);
 
  private:
