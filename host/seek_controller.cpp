@@ -80,7 +80,7 @@ bool SeekController::WaitAtTheEnd() {
 void SeekController::Refresh(const VideoFrame& frame) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (!TakeCommands(frame, lock)) return;
+    if (!TakeCommands(frame)) return;
     if (seeking_) {
       if (frame.time < target_) {
         if (frame.time >= target_ - kNearTarget) {
@@ -118,7 +118,7 @@ void SeekController::ServiceHost(Keyboard& keyboard) {
   if (shown_) shown_->ServiceHost(keyboard);
 }
 
-bool SeekController::TakeCommands(const VideoFrame& frame, std::unique_lock<std::mutex>&) {
+bool SeekController::TakeCommands(const VideoFrame& frame) {
   if (replay_) return false;
   const Nanos now = machine_->Now();
   if (togglePause_) {

@@ -94,9 +94,9 @@ class SeekController final : public Frontend {
  private:
   struct Replay {};
 
-  // Carries out the commands given; false when nothing more of this machine
-  // is to be shown (it is to be replaced).
-  bool TakeCommands(const VideoFrame& frame, std::unique_lock<std::mutex>& lock);
+  // With mutex_ held: carries out the commands given; false when nothing more
+  // of this machine is to be shown (it is to be replaced).
+  bool TakeCommands(const VideoFrame& frame);
   // At the end of the run: waits for a seek (true: replay to it) or the release.
   bool WaitAtTheEnd();
   void Hold(Nanos now);
