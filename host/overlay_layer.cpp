@@ -16,8 +16,21 @@ OverlayLayer::~OverlayLayer() {
   if (texture_) SDL_DestroyTexture(texture_);
 }
 
-bool OverlayLayer::Update(SDL_Renderer* renderer, const OverlayFacts& facts,
-                          const ConsoleFont* font, int outputWidth, int outputHeight) {
+bool OverlayLayer::Update(SDL_Renderer* renderer, OverlayFacts facts, const ConsoleFont* font,
+                          int outputWidth, int outputHeight) {
+  const auto now = std::chrono::steady_clock::now();
+  const double elapsed = std::chrono::duration<double, std::milli>(now - since_).count();
+  const PlayerStatus& s = facts.status;
+  if (s.paused || s.seeking || facts.shown < shownSince_ || elapsed > 1000) {
+    // Held, long unseen or counted afresh: a new measurement begins.
+    since_ = now;
+    shownSince_ = facts.shown;
+  } else if (elapsed >= 250 && facts.shown > shownSince_) {
+    frameMilliseconds_ = elapsed / double(facts.shown - shownSince_);
+    since_ = now;
+    shownSince_ = facts.shown;
+  }
+  facts.frameMilliseconds = frameMilliseconds_;
   const int scale =
       std::clamp(std::min(outputWidth / kWidthPerScale, outputHeight / kHeightPerScale) + 1, 1, 4);
   const int columns = std::min(kMostColumns, outputWidth / (8 * scale));

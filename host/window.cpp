@@ -306,14 +306,6 @@ bool Window::TakeLatestFrame() {
     newFrame_ = false;
     if (pendingCounted_) ++stats_.shown;
   }
-  const auto now = std::chrono::steady_clock::now();
-  if (lastPicture_.time_since_epoch().count() != 0) {
-    const double ms = std::chrono::duration<double, std::milli>(now - lastPicture_).count();
-    // A longer gap is a pause or a seek, not a frame.
-    if (ms < 250)
-      frameMilliseconds_ = frameMilliseconds_ > 0 ? 0.9 * frameMilliseconds_ + 0.1 * ms : ms;
-  }
-  lastPicture_ = now;
   // Uploaded when drawn: the sharp scale draws from its own texture instead.
   sourceStale_ = scaledStale_ = true;
   return true;
@@ -404,7 +396,6 @@ OverlayFacts Window::OverlayFactsNow() {
   facts.shown = s.shown;
   facts.repeated = s.repeated;
   facts.dropped = s.dropped;
-  facts.frameMilliseconds = frameMilliseconds_;
   return facts;
 }
 

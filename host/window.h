@@ -8,7 +8,6 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -100,8 +99,6 @@ class Window final : public Frontend {
   SeekController* player_ = nullptr;
   bool overlay_ = false;
   OverlayLayer overlayLayer_;
-  double frameMilliseconds_ = 0;  // between the pictures taken, of late
-  std::chrono::steady_clock::time_point lastPicture_{};
 
   // The picture in the renderer's own 32-bit pixels, as handed from the
   // machine's thread to the window's.
