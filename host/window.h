@@ -1,6 +1,6 @@
 // The window frontend: the machine's screen at 4:3, letterboxed and scaled as
 // the chosen WindowScale says, the keyboard, fullscreen (without the mouse
-// pointer) and screenshots. A run that ends in text mode keeps
+// pointer) and screenshots; with a player, its keys and overlay. A run that ends in text mode keeps
 // its final screen until a key or the close button ends the window. Events and drawing belong to
 // the main thread; the machine runs on its own thread and only hands frames over.
 #pragma once
