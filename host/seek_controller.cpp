@@ -89,13 +89,15 @@ void SeekController::Refresh(const VideoFrame& frame) {
         }
         return;
       }
-      // Landed: the picture on screen at the target first, then this one.
+      // Landed: held, the picture on screen at the target first, then this
+      // one (playing, this one at once: the other would only be replaced).
       seeking_ = false;
       status_.seeking = false;
       std::unique_ptr<VideoFrame> held = std::move(held_);
+      const bool paused = paused_;
       lock.unlock();
       if (landed_) landed_();
-      if (held && frame.time > target_) {
+      if (held && paused && frame.time > target_) {
         // The machine stands at the target itself, which that picture shows.
         Show(*held);
         std::lock_guard shown(mutex_);

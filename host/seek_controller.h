@@ -1,8 +1,8 @@
 // The player's controls over a run: pause, one refresh at a time, and seeks.
 // The machine is deterministic, so a seek is replay: a machine plays ahead on
 // the virtual clock, silently and with its refreshes kept from the screen, to
-// the target, and hands over at the first refresh from then on, having shown
-// the picture on screen at the target itself. Forward, the current machine
+// the target, and hands over at the first refresh from then on; a paused run
+// shows the picture on screen at the target itself first. Forward, the current machine
 // plays ahead from where it is as long as it has run on the virtual clock and
 // without speakers all along (its pictures are then the uninterrupted run's);
 // otherwise, and backward, a fresh machine replays from the start.
