@@ -92,18 +92,16 @@ void SeekController::Refresh(const VideoFrame& frame) {
       // Landed: held, the picture on screen at the target first, then this
       // one (playing, this one at once: the other would only be replaced).
       seeking_ = false;
-      status_.seeking = false;
       std::unique_ptr<VideoFrame> held = std::move(held_);
-      const bool paused = paused_;
+      const bool showHeld = held && paused_ && frame.time > target_;
       lock.unlock();
       if (landed_) landed_();
-      if (held && paused && frame.time > target_) {
-        // The machine stands at the target itself, which that picture shows.
-        Show(*held);
-        std::lock_guard shown(mutex_);
-        status_.time = target_;
-      }
+      if (showHeld) Show(*held);
       lock.lock();
+      // The machine stands at the target itself, which the held picture
+      // shows; the seek is over unless another was asked for meanwhile.
+      if (showHeld) status_.time = target_;
+      status_.seeking = seekTo_.has_value();
       if (!paused_) Play(machine_->Now());
       continue;  // commands given meanwhile come first
     }
@@ -163,7 +161,6 @@ void SeekController::Play(Nanos now) {
 }
 
 void SeekController::Show(const VideoFrame& frame) {
-  if (shown_) shown_->Refresh(frame);
   std::optional<uint16_t> position;
   if (const MusicDriver* driver = machine_->sound().playing()) {
     // Heard music is asked where it is (the program need not have asked);
@@ -172,9 +169,13 @@ void SeekController::Show(const VideoFrame& frame) {
         sound_.playing() ? sound_.FramesHeard(machine_->Now()) : sound_.lastHeard();
     position = driver->player().PositionAt(heard);
   }
-  std::lock_guard lock(mutex_);
-  status_.time = frame.time;
-  status_.musicPosition = position;
+  {
+    // Said before it is shown, so that whoever sees the picture finds it said.
+    std::lock_guard lock(mutex_);
+    status_.time = frame.time;
+    status_.musicPosition = position;
+  }
+  if (shown_) shown_->Refresh(frame);
 }
 
 Nanos SeekController::Position() const {

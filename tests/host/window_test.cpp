@@ -424,8 +424,10 @@ TEST_F(WindowTest, PlayerKeysSeekAndShowTheOverlayWithoutReachingTheProgram) {
   });
   EXPECT_TRUE(window.Run(finished));
   end.join();
-  ASSERT_TRUE(run.WaitHeld());
   // The step waits for the seek, then shows one refresh more.
+  for (int i = 0; i < 10000 && run.controller().status().time <= 5 * kNanosPerSecond; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(run.WaitHeld());
   EXPECT_GT(run.controller().status().time, 5 * kNanosPerSecond);
   EXPECT_LT(run.controller().status().time, 5 * kNanosPerSecond + 20'000'000);
   std::vector<int> typed;
