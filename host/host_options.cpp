@@ -383,6 +383,9 @@ Shows it in a window where a display works, else records it to tovek.mp4.
   for (const HostOption& option : kOptions) usage += OptionHelp(option);
   return usage + R"(
 The words after -- reach the program as its command tail.
+In the window: Space pause, Left/Right 5 s back/forward, PageUp/PageDown (or
+[ and ]) the previous/next timeline entry, Home the start, . one refresh when
+paused, Tab the overlay; Alt+Enter or F11 fullscreen, F12 a screenshot.
 Each output file grows under a hidden name beside its own and takes its name
 only when complete; two outputs on one file, an output inside drive C:, or a
 folder or device at an output's name is a bad command line (a FIFO is fine).

@@ -1,5 +1,7 @@
 #include "host/run_outputs.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "host/stop_on_signal.h"
@@ -15,6 +17,17 @@ bool RunOutputs::OpenTrace(Trace& trace, const std::string& path, std::string& e
   }
   trace_ = &trace;
   return true;
+}
+
+void RunOutputs::ReopenTrace(Trace& trace) {
+  if (!trace_) return;
+  trace_ = &trace;
+  if (!trace.Open(traceFile_.writingPath())) {
+    std::fprintf(stderr, "tovek: the trace %s could not be written again: %s\n",
+                 traceFile_.path().c_str(), std::strerror(errno));
+    trace_ = nullptr;
+    traceFile_.Abandon();
+  }
 }
 
 std::string RunOutputs::TraceFailure(int error) const {

@@ -25,6 +25,9 @@ class RunOutputs {
 
   // The machine's trace goes to `path` (under its part name).
   bool OpenTrace(Trace& trace, const std::string& path, std::string& error);
+  // The run starts again on a new machine (a seek back in the player): the
+  // trace, whose machine is gone, starts again in the same part file.
+  void ReopenTrace(Trace& trace);
   // Whether any file is being made.
   bool any() const { return recorder_ || audio_ || trace_; }
   // A write has failed during the run: nothing more can be complete.

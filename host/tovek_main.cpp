@@ -24,12 +24,14 @@
 #include "host/run_outputs.h"
 #include "host/screenshots.h"
 #include "host/sdl_audio_sink.h"
+#include "host/seek_controller.h"
 #include "host/standard_streams.h"
 #include "host/start_at.h"
 #include "host/stop_on_signal.h"
 #include "host/stop_on_write_failure.h"
 #include "host/terminal.h"
 #include "host/time_limit.h"
+#include "host/timeline_pass.h"
 #include "host/window.h"
 #include "machine/dos.h"
 #include "machine/faults.h"
@@ -227,8 +229,27 @@ int TovekMain(int argc, char** argv) {
   WavOutput audioFile;
   AudioSink* audio = nullptr;
   Frontend* shown = nullptr;  // the window or the recording
+  // The player's machines go before the speakers they play on; the pass that
+  // delivers the timeline goes before the player.
+  std::unique_ptr<SeekController> player;
+  TimelinePass timelinePass;
 
   if (useWindow) {
+    // The player's timeline: the same run, headless, beside this one.
+    timelinePass.Start([&](const std::string& tracePath) {
+      TimeLimit limit(kDefaultVirtualTimeLimit);
+      Machine pass(ConfigFrom(o, dir, ClockKind::kVirtual), &limit);
+      if (!pass.trace().Open(tracePath)) _exit(1);
+      // What goes wrong is for the watched run to say.
+      bool ended = false;
+      try {
+        pass.RunProgram(o.program, o.tail);
+        ended = true;
+      } catch (...) {
+      }
+      std::string error;
+      if (!pass.trace().Close(error) || !ended) _exit(1);
+    });
     window = std::make_unique<Window>(fontPtr, o.scale);
     std::string error;
     if (!window->Open(error)) {
@@ -272,7 +293,17 @@ int TovekMain(int argc, char** argv) {
   Machine* running = nullptr;
   std::unique_ptr<HandOverAudioSink> handOverAudio;
   std::unique_ptr<StartAtGate> gate;
-  if (o.startAt > 0) {
+  // The window is a player: its keys pause and seek, --start-at is its first
+  // seek.
+  if (window) {
+    player = std::make_unique<SeekController>(window.get(), audio, clock);
+    timelinePass.Deliver([&](SceneTimeline timeline) { player->SetTimeline(std::move(timeline)); });
+    audio = player->audio();
+    if (o.startAt > 0) player->SeekTo(o.startAt);
+    player->SetLandingObserver([&] { window->CountAfresh(); });
+    window->SetPlayer(player.get());
+    frontends.Add(player.get());
+  } else if (o.startAt > 0) {
     if (audio) {
       handOverAudio = std::make_unique<HandOverAudioSink>(audio);
       audio = handOverAudio.get();
@@ -302,27 +333,47 @@ int TovekMain(int argc, char** argv) {
       o.timeLimit.value_or(clock == ClockKind::kVirtual ? kDefaultVirtualTimeLimit : 0));
   if (timeLimit.limit() > 0) frontends.Add(&timeLimit);
 
-  Machine machine(ConfigFrom(o, dir, o.startAt > 0 ? ClockKind::kVirtual : clock), &frontends,
-                  audio);
-  running = &machine;
+  auto makeMachine = [&](ClockKind kind) {
+    return std::make_unique<Machine>(ConfigFrom(o, dir, kind), &frontends, audio);
+  };
+  std::unique_ptr<Machine> first = makeMachine(o.startAt > 0 ? ClockKind::kVirtual : clock);
+  running = first.get();
   if (std::string error;
-      !o.tracePath.empty() && !runOutputs.OpenTrace(machine.trace(), o.tracePath, error)) {
+      !o.tracePath.empty() && !runOutputs.OpenTrace(first->trace(), o.tracePath, error)) {
     std::fprintf(stderr, "tovek: %s\n", error.c_str());
     return kExitUsage;
   }
   Terminal terminal;
-  terminal.Attach(machine);
+  terminal.Attach(*first);
 
   RunResult result;
   if (window) {
-    window->SetKeyboard(&machine.keyboard());
     std::atomic<bool> finished{false};
+    // At the end the window keeps the last screen, until a key ends it or a
+    // seek takes the run back.
+    player->SetEndObserver([&](Machine* ended) {
+      if (ended) window->ShowFinal(ended->vga().Snapshot());
+      finished = ended != nullptr;
+    });
     std::thread runner([&] {
-      result = RunMachine(machine, o);
-      if (result.programEnded) window->ShowFinal(machine.vga().Snapshot());
+      // A seek back replays from power-on: the trace then tells of that run.
+      auto replay = [&](ClockKind kind) {
+        auto m = makeMachine(kind);
+        if (!o.tracePath.empty()) runOutputs.ReopenTrace(m->trace());
+        terminal.Attach(*m);
+        return m;
+      };
+      player->Run(
+          std::move(first), replay,
+          [&](Machine* m) { window->SetKeyboard(m ? &m->keyboard() : nullptr); },
+          [&](Machine& m) {
+            result = RunMachine(m, o);
+            return result.programEnded;
+          });
       finished = true;
     });
     if (!window->Run(finished)) {
+      player->Release();
       // Closed: the machine stops at its next chance to serve the host. One
       // that never gives it one is cut off.
       for (int i = 0; i < 100 && !finished; ++i) {
@@ -334,14 +385,16 @@ int TovekMain(int argc, char** argv) {
         _exit(kExitClosed);
       }
       runner.join();
-      ReportRefreshes(o, machine, window.get(), nullptr, started);
+      ReportRefreshes(o, player->machine(), window.get(), nullptr, started);
       runOutputs.Abandon();
       return kExitClosed;
     }
+    player->Release();
     runner.join();
   } else {
-    result = RunMachine(machine, o);
+    result = RunMachine(*first, o);
   }
+  Machine& machine = player ? player->machine() : *first;
   ReportRefreshes(o, machine, window.get(), recorder.get(), started);
   // The progress line ends before the messages and the screen of the end.
   if (recorder) recorder->EndProgress(machine.Now());

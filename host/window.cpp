@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "host/cp437.h"
+#include "host/player_keys.h"
 #include "host/png_file.h"
 #include "host/quiet_stderr.h"
 #include "host/screenshots.h"
+#include "host/seek_controller.h"
 #include "machine/faults.h"
 #include "machine/keyboard.h"
 
@@ -140,6 +142,22 @@ void Window::Refresh(const VideoFrame& frame) {
   }
 }
 
+void Window::SetKeyboard(Keyboard* keyboard) {
+  std::lock_guard lock(keyboardMutex_);
+  keyboard_ = keyboard;
+}
+
+void Window::TypeKey(uint8_t character) {
+  std::lock_guard lock(keyboardMutex_);
+  if (keyboard_) keyboard_->Type(character);
+}
+
+void Window::CountAfresh() {
+  std::lock_guard lock(frameMutex_);
+  lastNumber_ = 0;
+  counting_ = true;  // also after the final screen
+}
+
 Window::Stats Window::stats() {
   std::lock_guard lock(frameMutex_);
   return stats_;
@@ -199,6 +217,10 @@ bool Window::Run(const std::atomic<bool>& finished) {
       if (!ShowsFinalText()) return true;
       SDL_SetWindowTitle(window_, kEndedTitle);
       titled = true;
+    } else if (!done && titled) {
+      // A seek took the run back from its end.
+      SDL_SetWindowTitle(window_, "tovek");
+      titled = false;
     }
     SDL_Event event;
     // A new picture arrives as an event, so the window sleeps between the
@@ -215,7 +237,7 @@ bool Window::Run(const std::atomic<bool>& finished) {
     if (keyAfterEnd) return true;
     // Only a new picture or an event (expose, resize, fullscreen) needs
     // drawing.
-    if (TakeLatestFrame() || events) Present();
+    if (TakeLatestFrame() || events || OverlayChanged()) Present();
   }
 }
 
@@ -242,6 +264,8 @@ void Window::HandleEvent(const SDL_Event& event, bool& keyAfterEnd, bool finishe
         if (!event.key.repeat) SaveScreenshot();
         return;
       }
+      // At the end the player's seeks take the run back; other keys end it.
+      if (player_ && HandlePlayerKey(event.key, *player_, overlay_, finished)) return;
       if (finished) {
         if (!IsModifierKey(key)) keyAfterEnd = true;
         return;
@@ -252,13 +276,15 @@ void Window::HandleEvent(const SDL_Event& event, bool& keyAfterEnd, bool finishe
                       : key == SDLK_BACKSPACE                      ? 8
                       : key == SDLK_TAB                            ? 9
                                                                    : -1;
-      if (character >= 0 && keyboard_) keyboard_->Type(uint8_t(character));
+      if (character >= 0) TypeKey(uint8_t(character));
       break;
     }
     case SDL_TEXTINPUT: {
-      if (finished || !keyboard_) break;
+      if (finished) break;
       if (SDL_GetModState() & KMOD_ALT) break;
-      if (auto c = PcCharacter(FirstCodePoint(event.text.text))) keyboard_->Type(*c);
+      const char32_t typed = FirstCodePoint(event.text.text);
+      if (player_ && IsPlayerCharacter(typed)) break;
+      if (auto c = PcCharacter(typed)) TypeKey(*c);
       break;
     }
     default:
@@ -356,6 +382,28 @@ void Window::Draw() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, drawn, nullptr, &target);
+  if (overlay_ && player_) {
+    overlayLayer_.Update(renderer_, OverlayFactsNow(), font_, width, height);
+    overlayLayer_.Draw(renderer_);
+  }
+}
+
+OverlayFacts Window::OverlayFactsNow() {
+  OverlayFacts facts;
+  facts.status = player_->status();
+  facts.timeline = player_->timeline();
+  const Stats s = stats();
+  facts.shown = s.shown;
+  facts.repeated = s.repeated;
+  facts.dropped = s.dropped;
+  return facts;
+}
+
+bool Window::OverlayChanged() {
+  if (!overlay_ || !player_) return false;
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  return overlayLayer_.Update(renderer_, OverlayFactsNow(), font_, width, height);
 }
 
 void Window::ToggleFullscreen() {

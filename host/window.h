@@ -1,6 +1,6 @@
 // The window frontend: the machine's screen at 4:3, letterboxed and scaled as
 // the chosen WindowScale says, the keyboard, fullscreen (without the mouse
-// pointer) and screenshots. A run that ends in text mode keeps
+// pointer) and screenshots; with a player, its keys and overlay. A run that ends in text mode keeps
 // its final screen until a key or the close button ends the window. Events and drawing belong to
 // the main thread; the machine runs on its own thread and only hands frames over.
 #pragma once
@@ -15,10 +15,13 @@
 #include "host/console_font.h"
 #include "host/frame_image.h"
 #include "host/frame_pipeline.h"
+#include "host/overlay_layer.h"
 #include "host/window_scale.h"
 #include "machine/frontend.h"
 
 namespace tovek {
+
+class SeekController;
 
 // Whether SDL's video driver can show a window (not its offscreen or dummy
 // fallback). Initialises SDL's video when it can.
@@ -30,7 +33,13 @@ class Window final : public Frontend {
   ~Window() override;
 
   bool Open(std::string& error);
-  void SetKeyboard(Keyboard* keyboard) { keyboard_ = keyboard; }
+  // Any thread; nullptr while no machine takes keys.
+  void SetKeyboard(Keyboard* keyboard);
+  // The player's keys and overlay work this controller.
+  void SetPlayer(SeekController* player) { player_ = player; }
+  // Machine thread: the refreshes that follow come from a run played ahead
+  // (a seek), not after the one shown last.
+  void CountAfresh();
 
   // Machine thread.
   void Refresh(const VideoFrame& frame) override;
@@ -70,6 +79,10 @@ class Window final : public Frontend {
   // The sharp scale's whole-factor step into a texture of `size`; nullptr
   // when it cannot be made.
   SDL_Texture* ScaledByWholeFactors(SDL_Texture* source, ScaledSize size);
+  OverlayFacts OverlayFactsNow();
+  // Whether the overlay shows and looks different from when it was drawn.
+  bool OverlayChanged();
+  void TypeKey(uint8_t character);
   void ToggleFullscreen();
   void SaveScreenshot();
 
@@ -81,7 +94,11 @@ class Window final : public Frontend {
   SDL_Texture* text_ = nullptr;      // 640 x 400, text drawn with the font
   SDL_Texture* scaled_ = nullptr;    // the whole-factor step, made as needed
   ScaledSize scaledSize_;
-  Keyboard* keyboard_ = nullptr;
+  std::mutex keyboardMutex_;
+  Keyboard* keyboard_ = nullptr;  // under keyboardMutex_
+  SeekController* player_ = nullptr;
+  bool overlay_ = false;
+  OverlayLayer overlayLayer_;
 
   // The picture in the renderer's own 32-bit pixels, as handed from the
   // machine's thread to the window's.

@@ -23,6 +23,12 @@ void Clock::ContinueInRealTime() {
   start_ = std::chrono::steady_clock::now() - std::chrono::nanoseconds(now_);
 }
 
+void Clock::ContinueVirtually() {
+  if (kind_ == ClockKind::kVirtual) return;
+  now_ = Now();
+  kind_ = ClockKind::kVirtual;
+}
+
 void Clock::WaitUntil(Nanos t) {
   if (t == kNever) return;
   if (kind_ == ClockKind::kVirtual) {

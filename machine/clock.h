@@ -33,6 +33,9 @@ class Clock {
   // A virtual clock goes on from where it is as a real one, following the
   // host's clock from now on (a run played ahead and then handed over).
   void ContinueInRealTime();
+  // The other way: a real clock stops following the host and goes on as a
+  // virtual one from where it is (a run paused, or played ahead to a seek).
+  void ContinueVirtually();
 
  private:
   ClockKind kind_;

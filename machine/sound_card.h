@@ -16,6 +16,10 @@ class SoundCard {
   explicit SoundCard(Machine& machine);
 
   MusicDriver& gusDriver() { return gus_; }
+  // The driver whose music plays now, if one does.
+  const MusicDriver* playing() const {
+    return gus_.playing() ? &gus_ : sb_.playing() ? &sb_ : nullptr;
+  }
 
  private:
   MusicDriver gus_;

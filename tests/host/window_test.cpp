@@ -14,6 +14,7 @@
 
 #include "machine/keyboard.h"
 #include "machine/machine.h"
+#include "tests/host/player_run.h"
 #include "tests/host/run_tovek.h"
 #include "tests/support/xvfb.h"
 
@@ -374,6 +375,61 @@ TEST_F(WindowTest, StatsAreReportedAtTheEndAndWrittenToTheTrace) {
             std::string::npos)
       << log;
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(WindowTest, PlayerKeysSeekAndShowTheOverlayWithoutReachingTheProgram) {
+  Machine typing(MachineConfig{});
+  Window window(&*font_);
+  std::string error;
+  ASSERT_TRUE(window.Open(error)) << error;
+  window.Resize(640, 480);
+  window.SetKeyboard(&typing.keyboard());
+  test::PlayerRun run(&window);  // held at its first refresh
+  window.SetPlayer(&run.controller());
+  ASSERT_TRUE(run.WaitHeld());
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  // Two steps forward and one back from the start: 5 s; the period and the
+  // brackets type nothing, the x does.
+  for (SDL_Event e :
+       {KeyDown(SDLK_RIGHT), KeyDown(SDLK_RIGHT), KeyDown(SDLK_LEFT), KeyDown(SDLK_PERIOD),
+        TextInput("."), TextInput("["), TextInput(" "), TextInput("x")})
+    SDL_PushEvent(&e);
+  std::atomic<bool> finished{false};
+  std::thread end([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    finished = true;
+  });
+  EXPECT_TRUE(window.Run(finished));
+  end.join();
+  // The step waits for the seek, then shows one refresh more.
+  for (int i = 0; i < 10000 && run.controller().status().time <= 5 * kNanosPerSecond; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(run.WaitHeld());
+  EXPECT_GT(run.controller().status().time, 5 * kNanosPerSecond);
+  EXPECT_LT(run.controller().status().time, 5 * kNanosPerSecond + 20'000'000);
+  std::vector<int> typed;
+  for (int c; (c = typing.keyboard().Read()) >= 0;) typed.push_back(c);
+  EXPECT_EQ(typed, std::vector<int>{'x'});
+
+  // Tab lays the overlay over the bottom of the picture and nowhere else.
+  auto plain = window.ReadPixels();
+  SDL_Event tab = KeyDown(SDLK_TAB);
+  SDL_PushEvent(&tab);
+  finished = false;
+  std::thread again([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    finished = true;
+  });
+  EXPECT_TRUE(window.Run(finished));
+  again.join();
+  auto overlaid = window.ReadPixels();
+  ASSERT_TRUE(plain && overlaid);
+  auto rows = [](const RgbImage& image, int y0, int y1) {
+    return std::vector<uint8_t>(image.rgb.begin() + y0 * image.width * 3,
+                                image.rgb.begin() + y1 * image.width * 3);
+  };
+  EXPECT_EQ(rows(*plain, 0, 240), rows(*overlaid, 0, 240));
+  EXPECT_NE(rows(*plain, 380, 480), rows(*overlaid, 380, 480));
 }
 
 }  // namespace

@@ -126,12 +126,37 @@ TEST_F(TraceTimeline, HelpAndErrorsAtTheirLine) {
       {"/nonexistent/trace.jsonl", 1,
        "trace_timeline: /nonexistent/trace.jsonl: No such file or directory"},
       {"", 2, "Turns a `tovek --trace` log"},
+      {"--plot", 2, "Turns a `tovek --trace` log"},
+      {trace.Write() + " --markdown --plot x.png", 2, "Turns a `tovek --trace` log"},
   };
   for (const Case& c : cases) {
     ScriptOutput out = c.args == "--help" ? RunTimeline("", "--help") : RunTimeline(c.args);
     EXPECT_EQ(out.status, c.status) << c.args << ": " << out.text;
     EXPECT_EQ(out.text.substr(0, c.starts.size()), c.starts) << c.args;
   }
+}
+
+TEST_F(TraceTimeline, PlotsTheEntriesAsAPicture) {
+  if (std::system((std::string(kPython) + " -c 'import matplotlib' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "python3-matplotlib is not installed";
+  TraceFile trace;
+  trace.Line("{\"t\":0.5,\"type\":\"open\",\"name\":\"t13.dat\",\"by\":\"TOVEK.EXE\"}");
+  trace.Line("{\"t\":2.5,\"type\":\"music\",\"function\":13,\"position\":\"0103h\"}");
+  trace.Line("{\"t\":8.0,\"type\":\"open\",\"name\":\"t11.dat\",\"by\":\"TOVEK.EXE\"}");
+  trace.Line("{\"t\":9.0,\"type\":\"mode\",\"mode\":3}");
+  const std::string png =
+      (std::filesystem::temp_directory_path() / ("tovek-plot-" + std::to_string(getpid()) + ".png"))
+          .string();
+  ScriptOutput out = RunTimeline(trace.Write(), "--plot " + png);
+  ASSERT_EQ(out.status, 0) << out.text;
+  std::ifstream in(png, std::ios::binary);
+  std::string signature(8, '\0');
+  in.read(signature.data(), 8);
+  EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
+  std::filesystem::remove(png);
+  ScriptOutput unwritable = RunTimeline(trace.Write(), "--plot /nonexistent/x.png");
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.text.find("trace_timeline: "), std::string::npos) << unwritable.text;
 }
 
 }  // namespace
