@@ -339,4 +339,23 @@ run is interrupted.
 )";
 }
 
+MachineConfig MachineConfigFrom(const HostOptions& o, const std::string& dir, ClockKind clock) {
+  MachineConfig config;
+  config.driveC = dir;
+  config.clock = clock;
+  config.cpu = o.cpu;
+  config.v86 = o.v86;
+  config.dosVersion = o.dosVersion;
+  config.memoryKb = o.memoryKb;
+  config.xmsKb = o.xmsKb;
+  config.sound = o.sound;
+  config.turbo = o.turbo;
+  config.keys = o.keys;
+  const char* variable = o.sound == SoundCardKind::kGus ? "ULTRASND" : "BLASTER";
+  if (auto entry = SoundEnvironment(o.sound, std::getenv(variable))) {
+    config.environment.push_back(*entry);
+  }
+  return config;
+}
+
 }  // namespace tovek

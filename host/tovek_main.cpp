@@ -18,6 +18,7 @@
 #include "host/host_options.h"
 #include "host/progress_line.h"
 #include "host/recorder.h"
+#include "host/run_machine.h"
 #include "host/screenshots.h"
 #include "host/sdl_audio_sink.h"
 #include "host/start_at.h"
@@ -33,13 +34,8 @@
 namespace tovek {
 namespace {
 
-constexpr int kExitUsage = 2;
-constexpr int kExitFault = 70;
-constexpr int kExitClosed = 130;
-constexpr int kExitNotStarted = 127;
 // Half an hour: far beyond the demo's few minutes.
-constexpr Nanos kDefaultVirtualTimeLimit =
-    1800 * kNanosPerSecond;  // as a Unix shell for a command it cannot run
+constexpr Nanos kDefaultVirtualTimeLimit = 1800 * kNanosPerSecond;
 constexpr const char* kDefaultRecording = "tovek.mp4";
 
 std::string DefaultDistFolder() {
@@ -47,55 +43,6 @@ std::string DefaultDistFolder() {
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return "dist";
   return (exe.parent_path() / "dist").string();
-}
-
-MachineConfig ConfigFrom(const HostOptions& o, const std::string& dir, ClockKind clock) {
-  MachineConfig config;
-  config.driveC = dir;
-  config.clock = clock;
-  config.cpu = o.cpu;
-  config.v86 = o.v86;
-  config.dosVersion = o.dosVersion;
-  config.memoryKb = o.memoryKb;
-  config.xmsKb = o.xmsKb;
-  config.sound = o.sound;
-  config.turbo = o.turbo;
-  config.keys = o.keys;
-  const char* variable = o.sound == SoundCardKind::kGus ? "ULTRASND" : "BLASTER";
-  if (auto entry = SoundEnvironment(o.sound, std::getenv(variable))) {
-    config.environment.push_back(*entry);
-  }
-  return config;
-}
-
-// How the run ended.
-struct RunResult {
-  int status = 0;
-  bool programEnded = false;  // the program returned with its exit code
-  bool poweredOff = false;    // the window was closed or the user interrupted
-};
-
-RunResult RunMachine(Machine& machine, const HostOptions& o) {
-  RunResult result;
-  try {
-    result.status = machine.RunProgram(o.program, o.tail);
-    result.programEnded = true;
-  } catch (const MachineFault& fault) {
-    machine.trace().Write(machine.Now(), "fault", {{"message", std::string(fault.what())}});
-    std::fflush(stdout);
-    EndProgressLine();
-    std::fprintf(stderr, "tovek: machine fault: %s\n", fault.what());
-    result.status = kExitFault;
-  } catch (const PowerOff& off) {
-    result.status = off.status;
-    result.poweredOff = true;
-  } catch (const std::exception& e) {
-    std::fflush(stdout);
-    EndProgressLine();
-    std::fprintf(stderr, "tovek: machine fault: %s\n", e.what());
-    result.status = kExitFault;
-  }
-  return result;
 }
 
 // What became of the machine's refreshes, in the trace and, with --stats, on
@@ -250,8 +197,8 @@ int TovekMain(int argc, char** argv) {
       o.timeLimit.value_or(clock == ClockKind::kVirtual ? kDefaultVirtualTimeLimit : 0));
   if (timeLimit.limit() > 0) frontends.Add(&timeLimit);
 
-  Machine machine(ConfigFrom(o, dir, o.startAt > 0 ? ClockKind::kVirtual : clock), &frontends,
-                  audio);
+  Machine machine(MachineConfigFrom(o, dir, o.startAt > 0 ? ClockKind::kVirtual : clock),
+                  &frontends, audio);
   running = &machine;
   if (!o.tracePath.empty() && !machine.trace().Open(o.tracePath)) {
     std::fprintf(stderr, "tovek: cannot write the trace %s\n", o.tracePath.c_str());
@@ -265,7 +212,7 @@ int TovekMain(int argc, char** argv) {
     window->SetKeyboard(&machine.keyboard());
     std::atomic<bool> finished{false};
     std::thread runner([&] {
-      result = RunMachine(machine, o);
+      result = RunMachine(machine, o.program, o.tail);
       if (result.programEnded) window->ShowFinal(machine.vga().Snapshot());
       finished = true;
     });
@@ -285,7 +232,7 @@ int TovekMain(int argc, char** argv) {
     }
     runner.join();
   } else {
-    result = RunMachine(machine, o);
+    result = RunMachine(machine, o.program, o.tail);
   }
   ReportRefreshes(o, machine, window.get(), recorder.get());
   // Nothing half-made stays behind.
@@ -320,8 +267,7 @@ int TovekMain(int argc, char** argv) {
   int status = result.status;
   if (result.programEnded && status < 0) {
     // The shell could not start the program: EXEC's DOS error, negated.
-    std::fprintf(stderr, "tovek: cannot start %s: %s\n", o.program.c_str(),
-                 machine.dos().execRefusal().c_str());
+    std::fprintf(stderr, "%s\n", CannotStartMessage(machine, o.program).c_str());
     // Nothing ran: there is nothing to record or to take a picture of.
     abandonOutputs();
     return kExitNotStarted;

@@ -1,0 +1,62 @@
+#include "web/web_screen.h"
+
+#include <emscripten.h>
+
+#include "host/cp437.h"
+#include "machine/faults.h"
+#include "machine/keyboard.h"
+
+namespace tovek {
+namespace {
+
+// Posts no more often than a fast display refreshes.
+constexpr double kPostInterval = 1000.0 / 120;
+// The page closed the run ("play again", leaving the page).
+constexpr int kStoppedByPage = 130;
+
+EM_JS(void, tovek_post_picture, (const uint8_t* rgb, int width, int height, double time),
+      { Module.tovekPicture(HEAPU8.slice(rgb, rgb + width * height * 3), width, height, time); });
+// The next character the page typed, as a Unicode code point; -1: none.
+EM_JS(int, tovek_next_key, (), { return Module.tovekNextKey ? Module.tovekNextKey() : -1; });
+EM_JS(int, tovek_stop_requested, (),
+      { return Module.tovekStopRequested ? Module.tovekStopRequested() : 0; });
+
+}  // namespace
+
+void WebScreen::Refresh(const VideoFrame& frame) {
+  if (pipeline_.Take(frame)) {
+    takenTime_ = frame.time;
+    unposted_ = true;
+  }
+  if (unposted_ && emscripten_get_now() - lastPost_ >= kPostInterval) Post(takenTime_);
+}
+
+void WebScreen::ServiceHost(Keyboard& keyboard) {
+  if (tovek_stop_requested()) throw PowerOff{kStoppedByPage};
+  for (int key = tovek_next_key(); key >= 0; key = tovek_next_key()) {
+    // Esc, Enter, Backspace and Tab come as the characters they type.
+    if (key < 0x20) {
+      keyboard.Type(uint8_t(key));
+    } else if (auto c = PcCharacter(char32_t(key))) {
+      keyboard.Type(*c);
+    }
+  }
+}
+
+void WebScreen::Flush() {
+  if (unposted_) Post(takenTime_);
+}
+
+void WebScreen::ShowFinal(const VideoFrame& frame) {
+  pipeline_.Take(frame);
+  Post(frame.time);
+}
+
+void WebScreen::Post(Nanos time) {
+  pipeline_.ToRgb(image_);
+  tovek_post_picture(image_.rgb.data(), image_.width, image_.height, double(time) / 1e9);
+  unposted_ = false;
+  lastPost_ = emscripten_get_now();
+}
+
+}  // namespace tovek
