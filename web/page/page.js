@@ -1,0 +1,367 @@
+// The page around the machine: it loads the files with a bar, starts the run
+// on a gesture (browsers start sound only then), draws the machine's latest
+// picture at each animation frame, sharp at 4:3, passes keys and touches on,
+// and says how the run ended.
+'use strict';
+(() => {
+  const DIST_FILES = ['TOVEK.EXE', 'TOVEK.OVL', 'GUS.DRV', 'SB.DRV', 'TOVEK.MOD', 'TOVEK.DAT'];
+  const AUDIO_RATE = 44100;
+  // How far the worker keeps the sound ahead of what is played: one refresh
+  // and a half of the machine's display.
+  const AUDIO_LEAD_FRAMES = 1024;
+  const AUDIO_RING_FRAMES = 16384;
+  const KEY_RING = 64;
+
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('screen');
+  const stage = $('stage');
+  const statusLine = $('status');
+  const startButton = $('start');
+  const params = new URLSearchParams(location.search);
+
+  // The picture as the machine made it: 320 x 200 (text: 640 x 400).
+  const source = document.createElement('canvas');
+  source.width = 320;
+  source.height = 200;
+  // The picture scaled by whole factors, without filtering.
+  const sharp = document.createElement('canvas');
+
+  const state = {
+    files: null,
+    worker: null,
+    audio: null,
+    picture: null,  // the latest picture not yet drawn
+    shown: null,    // the latest picture drawn: { width, height, time }
+    running: false,
+    ended: null,
+    errors: [],
+    shots: 0,
+    keys: null,
+    stop: null,
+    refreshes: 0,
+  };
+  // For tests and the benchmark.
+  window.tovek = state;
+
+  function say(text, isError) {
+    statusLine.textContent = text;
+    statusLine.classList.toggle('error', Boolean(isError));
+  }
+
+  function missing() {
+    if (location.protocol === 'file:')
+      return 'This page must be served, not opened as a file: run ./web.sh and open http://127.0.0.1:8000/';
+    if (typeof WebAssembly !== 'object') return 'This browser has no WebAssembly, which the demo needs.';
+    if (typeof SharedArrayBuffer !== 'function' || !self.crossOriginIsolated)
+      return 'This browser gives the page no shared memory (cross-origin isolation), which the demo needs.';
+    if (typeof Worker !== 'function') return 'This browser has no web workers, which the demo needs.';
+    if (typeof AudioContext !== 'function' && params.get('clock') !== 'virtual')
+      return 'This browser has no Web Audio, which the demo needs for its music.';
+    return null;
+  }
+
+  // The tovek options the address asks for.
+  function options() {
+    const args = [];
+    const at = params.get('at');
+    if (at && Number(at) > 0) args.push('--start-at', String(Number(at)));
+    const clock = params.get('clock');
+    if (clock === 'virtual' || clock === 'real') args.push('--clock', clock);
+    const sound = params.get('sound');
+    if (sound) args.push('--sound', sound);
+    const hold = params.get('hold');
+    if (hold) args.push('--hold', String(Number(hold)));
+    const keys = params.get('keys');
+    if (keys) args.push('--keys', keys);
+    return args;
+  }
+
+  async function fetchAll(names, onProgress) {
+    const totals = new Map();
+    const loaded = new Map();
+    const report = () => {
+      let done = 0;
+      let total = 0;
+      for (const n of names) {
+        done += loaded.get(n) || 0;
+        total += totals.get(n) || 0;
+      }
+      onProgress(total ? Math.min(1, done / total) : 0);
+    };
+    const one = async (name) => {
+      let response;
+      try {
+        response = await fetch(name, { cache: 'no-cache' });
+      } catch (e) {
+        throw new Error(`${name} could not be loaded: ${e.message}`);
+      }
+      if (!response.ok) throw new Error(`${name} could not be loaded (${response.status} ${response.statusText})`);
+      totals.set(name, Number(response.headers.get('content-length')) || 0);
+      const reader = response.body.getReader();
+      const chunks = [];
+      let size = 0;
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        chunks.push(value);
+        size += value.length;
+        loaded.set(name, size);
+        report();
+      }
+      const bytes = new Uint8Array(size);
+      let at = 0;
+      for (const c of chunks) {
+        bytes.set(c, at);
+        at += c.length;
+      }
+      if (!totals.get(name)) totals.set(name, size);
+      return [name, bytes.buffer];
+    };
+    return Object.fromEntries(await Promise.all(names.map(one)));
+  }
+  const name = (n) => n.replace(/^dist\//, '');
+
+  async function load() {
+    const lack = missing();
+    if (lack) {
+      say(lack, true);
+      startButton.textContent = 'Cannot start';
+      return;
+    }
+    say('Loading…');
+    try {
+      const names = ['tovek.wasm', 'font.psf', ...DIST_FILES.map((n) => 'dist/' + n)];
+      // The worker's script is asked for now too, so that a missing one shows here.
+      const script = await fetch('tovek.js', { method: 'HEAD' });
+      if (!script.ok) throw new Error(`tovek.js could not be loaded (${script.status})`);
+      const fetched = await fetchAll(names, (part) => { $('bar').style.width = `${Math.round(part * 100)}%`; });
+      state.files = fetched;
+    } catch (e) {
+      say(`The demo cannot start: ${e.message}`, true);
+      startButton.textContent = 'Cannot start';
+      return;
+    }
+    startButton.disabled = false;
+    startButton.textContent = 'Start';
+    say(params.has('at') ? `Ready to start at ${Number(params.get('at'))} s.` : 'Ready.');
+  }
+
+  async function startAudio() {
+    if (params.get('clock') === 'virtual') return null;
+    const context = new AudioContext({ sampleRate: AUDIO_RATE, latencyHint: 'interactive' });
+    await context.audioWorklet.addModule('audio-worklet.js');
+    const ring = new Float32Array(new SharedArrayBuffer(AUDIO_RING_FRAMES * 2 * 4));
+    const control = new Int32Array(new SharedArrayBuffer(4 * 4));
+    const node = new AudioWorkletNode(context, 'tovek-ring', {
+      numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
+      processorOptions: { ring, control },
+    });
+    node.connect(context.destination);
+    await context.resume();
+    const latency = (context.baseLatency || 0) + (context.outputLatency || 0);
+    Atomics.store(control, 2, Math.round(latency * context.sampleRate));
+    return { context, node, shared: { rate: context.sampleRate, leadFrames: AUDIO_LEAD_FRAMES, ring, control } };
+  }
+
+  async function start() {
+    if (state.running || !state.files) return;
+    state.running = true;
+    state.ended = null;
+    startButton.disabled = true;
+    $('cover').hidden = true;
+    $('again').hidden = true;
+    $('skip').disabled = false;
+    $('shot').disabled = false;
+    say('Running.');
+    try {
+      if (!state.audio) state.audio = await startAudio();
+    } catch (e) {
+      say(`No sound: ${e.message}`, true);
+      state.audio = null;
+    }
+    state.keys = new Int32Array(new SharedArrayBuffer(4 * (2 + KEY_RING)));
+    state.stop = new Int32Array(new SharedArrayBuffer(4));
+    const files = {};
+    for (const [n, bytes] of Object.entries(state.files)) {
+      if (n !== 'tovek.wasm') files[name(n)] = bytes.slice(0);
+    }
+    const worker = new Worker('tovek-worker.js');
+    state.worker = worker;
+    worker.onmessage = (event) => message(event.data);
+    worker.onerror = (event) => ended({ how: 'fault', status: 70, message: `tovek: machine fault: ${event.message}` });
+    worker.postMessage({
+      args: options(), files, wasmBinary: state.files['tovek.wasm'].slice(0),
+      keys: state.keys, stop: state.stop, audio: state.audio ? state.audio.shared : undefined,
+    });
+  }
+
+  function message(m) {
+    switch (m.kind) {
+      case 'picture':
+        state.picture = m;
+        break;
+      case 'out':
+        console.log(m.text);
+        break;
+      case 'err':
+      case 'notice':
+        state.errors.push(m.kind === 'notice' ? `tovek: ${m.text}` : m.text);
+        console.warn(m.text);
+        break;
+      case 'ended':
+        ended(m);
+        break;
+    }
+  }
+
+  function ended(m) {
+    state.running = false;
+    state.ended = m;
+    $('skip').disabled = true;
+    $('again').hidden = false;
+    if (state.worker) state.worker.terminate();
+    state.worker = null;
+    if (m.how === 'ended') {
+      say(`The demo has ended (exit status ${m.status}).`);
+    } else if (m.how === 'stopped') {
+      say(`Stopped (status ${m.status}).`);
+    } else {
+      const text = m.message || state.errors.filter((l) => l.startsWith('tovek:')).join('\n') ||
+        `tovek: ended with status ${m.status}`;
+      say(`${text}\n(exit status ${m.status})`, true);
+    }
+  }
+
+  function typeKey(code) {
+    if (!state.keys || !state.running) return;
+    const write = Atomics.load(state.keys, 0);
+    if (write - Atomics.load(state.keys, 1) >= KEY_RING) return;
+    state.keys[2 + (write % KEY_RING)] = code;
+    Atomics.store(state.keys, 0, write + 1);
+  }
+
+  // The largest 4:3 area that fits the stage, in CSS pixels.
+  function fit() {
+    const width = stage.clientWidth;
+    const height = stage.clientHeight;
+    const w = Math.min(width, (height * 4) / 3);
+    return { width: Math.floor(w), height: Math.floor((w * 3) / 4) };
+  }
+
+  function draw() {
+    const p = state.picture;
+    if (p) {
+      state.picture = null;
+      if (source.width !== p.width || source.height !== p.height) {
+        source.width = p.width;
+        source.height = p.height;
+      }
+      const image = new ImageData(p.width, p.height);
+      const rgba = image.data;
+      for (let i = 0, j = 0; i < p.rgb.length; i += 3, j += 4) {
+        rgba[j] = p.rgb[i];
+        rgba[j + 1] = p.rgb[i + 1];
+        rgba[j + 2] = p.rgb[i + 2];
+        rgba[j + 3] = 255;
+      }
+      source.getContext('2d').putImageData(image, 0, 0);
+      state.shown = { width: p.width, height: p.height, time: p.time };
+      ++state.refreshes;
+    }
+    const area = fit();
+    const ratio = window.devicePixelRatio || 1;
+    const targetW = Math.max(1, Math.round(area.width * ratio));
+    const targetH = Math.max(1, Math.round(area.height * ratio));
+    if (p || canvas.width !== targetW || canvas.height !== targetH) {
+      canvas.style.width = `${area.width}px`;
+      canvas.style.height = `${area.height}px`;
+      canvas.width = targetW;
+      canvas.height = targetH;
+      // Whole factors first, pixel for pixel; only the rest is filtered.
+      const fx = Math.max(1, Math.floor(targetW / source.width));
+      const fy = Math.max(1, Math.floor(targetH / source.height));
+      sharp.width = source.width * fx;
+      sharp.height = source.height * fy;
+      const s = sharp.getContext('2d');
+      s.imageSmoothingEnabled = false;
+      s.drawImage(source, 0, 0, sharp.width, sharp.height);
+      const c = canvas.getContext('2d');
+      c.imageSmoothingEnabled = true;
+      c.imageSmoothingQuality = 'high';
+      c.drawImage(sharp, 0, 0, targetW, targetH);
+    }
+    requestAnimationFrame(draw);
+  }
+
+  // The picture as the machine made it, RGBA, for the tests.
+  state.picturePixels = () => {
+    const data = source.getContext('2d').getImageData(0, 0, source.width, source.height);
+    return { width: source.width, height: source.height, rgba: Array.from(data.data) };
+  };
+
+  function screenshot() {
+    if (!state.shown) return;
+    ++state.shots;
+    const file = `tovek-${String(state.shots).padStart(4, '0')}.png`;
+    source.toBlob((blob) => {
+      const a = document.createElement('a');
+      a.href = URL.createObjectURL(blob);
+      a.download = file;
+      a.click();
+      setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+    }, 'image/png');
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else if (stage.requestFullscreen) {
+      stage.requestFullscreen().catch(() => {});
+    }
+  }
+
+  const SPECIAL_KEYS = { Escape: 27, Enter: 13, Backspace: 8, Tab: 9 };
+  document.addEventListener('keydown', (e) => {
+    if (e.key === 'F11' || ((e.key === 'f' || e.key === 'F') && !e.ctrlKey && !e.metaKey && !e.altKey)) {
+      e.preventDefault();
+      if (!e.repeat) toggleFullscreen();
+      return;
+    }
+    if (e.key === 'F12') {
+      e.preventDefault();
+      if (!e.repeat) screenshot();
+      return;
+    }
+    if (!state.running) {
+      if (e.key === 'Enter' && !startButton.disabled) start();
+      return;
+    }
+    if (e.ctrlKey || e.metaKey || e.altKey) return;
+    const code = SPECIAL_KEYS[e.key] ?? (e.key.length <= 2 ? e.key.codePointAt(0) : undefined);
+    if (code === undefined) return;
+    e.preventDefault();
+    typeKey(code);
+  });
+
+  startButton.addEventListener('click', start);
+  // On a phone the stage is the button: a tap starts, a tap while it runs
+  // goes fullscreen.
+  stage.addEventListener('pointerup', (e) => {
+    if (e.pointerType !== 'touch') return;
+    if (!state.running && !state.ended) start();
+    else if (state.running && e.target === canvas && !document.fullscreenElement) toggleFullscreen();
+  });
+  $('skip').addEventListener('click', () => typeKey(27));
+  $('fullscreen').addEventListener('click', toggleFullscreen);
+  $('shot').addEventListener('click', screenshot);
+  $('again').addEventListener('click', () => {
+    state.picture = null;
+    start();
+  });
+  window.addEventListener('pagehide', () => {
+    if (state.stop) Atomics.store(state.stop, 0, 1);
+  });
+
+  requestAnimationFrame(draw);
+  load();
+})();

@@ -1,0 +1,46 @@
+// The machine's own thread in the page: it runs tovek's main to the end,
+// blocking as the native machine thread does, and talks to the page through
+// messages (pictures, output, the end) and shared memory (keys, stop, sound).
+'use strict';
+importScripts('tovek.js');
+
+onmessage = async (event) => {
+  const { args, files, wasmBinary, keys, stop, audio } = event.data;
+  const post = (message, transfer) => postMessage(message, transfer || []);
+  let Module;
+  try {
+    Module = await createTovek({
+      noInitialRun: true,
+      wasmBinary,
+      print: (text) => post({ kind: 'out', text }),
+      printErr: (text) => post({ kind: 'err', text }),
+      tovekSleepCell: new Int32Array(new SharedArrayBuffer(4)),
+      tovekAudio: audio,
+      tovekPicture: (rgb, width, height, time) =>
+        post({ kind: 'picture', rgb, width, height, time }, [rgb.buffer]),
+      tovekNextKey: () => {
+        const read = Atomics.load(keys, 1);
+        if (read === Atomics.load(keys, 0)) return -1;
+        const key = keys[2 + (read % (keys.length - 2))];
+        Atomics.store(keys, 1, read + 1);
+        return key;
+      },
+      tovekStopRequested: () => Atomics.load(stop, 0),
+      tovekNotice: (text) => post({ kind: 'notice', text }),
+      tovekEnded: (how, status, message) => post({ kind: 'ended', how, status, message }),
+    });
+  } catch (e) {
+    post({ kind: 'ended', how: 'fault', status: 70, message: `tovek: cannot start the machine: ${e}` });
+    return;
+  }
+  const FS = Module.FS;
+  FS.mkdir('/dist');
+  for (const [name, bytes] of Object.entries(files)) {
+    FS.writeFile(name === 'font.psf' ? '/font.psf' : '/dist/' + name, new Uint8Array(bytes));
+  }
+  try {
+    Module.callMain(args);
+  } catch (e) {
+    post({ kind: 'ended', how: 'fault', status: 70, message: `tovek: machine fault: ${e}` });
+  }
+};
