@@ -52,7 +52,7 @@ def main():
     port = int(sys.argv[2]) if len(sys.argv) > 2 else 8000
     os.chdir(site)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
-    print(f"Serving the demo on http://127.0.0.1:{port}/", flush=True)
+    print(f"Serving the demo on http://127.0.0.1:{server.server_address[1]}/", flush=True)
     try:
         server.serve_forever()
     except KeyboardInterrupt:

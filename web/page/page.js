@@ -167,6 +167,7 @@
     if (state.running || !state.files) return;
     state.running = true;
     state.ended = null;
+    state.errors = [];
     startButton.disabled = true;
     $('cover').hidden = true;
     $('again').hidden = true;
@@ -221,14 +222,17 @@
     $('again').hidden = false;
     if (state.worker) state.worker.terminate();
     state.worker = null;
+    // What the terminal would have said, in its words.
+    const said = state.errors.filter((l) => l.startsWith('tovek:'));
     if (m.how === 'ended') {
-      say(`The demo has ended (exit status ${m.status}).`);
+      said.push(`The demo has ended (exit status ${m.status}).`);
+      say(said.join('\n'), said.length > 1);
     } else if (m.how === 'stopped') {
       say(`Stopped (status ${m.status}).`);
     } else {
-      const text = m.message || state.errors.filter((l) => l.startsWith('tovek:')).join('\n') ||
-        `tovek: ended with status ${m.status}`;
-      say(`${text}\n(exit status ${m.status})`, true);
+      if (m.message && !said.includes(m.message)) said.push(m.message);
+      if (!said.length) said.push(`tovek: ended with status ${m.status}`);
+      say(`${said.join('\n')}\n(exit status ${m.status})`, true);
     }
   }
 
