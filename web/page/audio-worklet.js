@@ -1,6 +1,7 @@
 // Plays what the machine's worker writes into a ring of shared memory: stereo
 // float frames, written ahead by the worker; control[0] counts the frames
-// written, control[1] those taken here. A ring that runs dry plays silence
+// written, control[1] those taken here, control[3] the frames of silence
+// played for lack of sound once it began (a gap that could be heard). A ring that runs dry plays silence
 // and takes nothing, so the worker's count of what was heard stays true.
 class TovekRing extends AudioWorkletProcessor {
   constructor(options) {
@@ -25,6 +26,7 @@ class TovekRing extends AudioWorkletProcessor {
     left.fill(0, take);
     if (right !== left) right.fill(0, take);
     Atomics.store(this.control, 1, read + take);
+    if (written > 0 && take < frames) Atomics.add(this.control, 3, frames - take);
     return true;
   }
 }

@@ -6,8 +6,10 @@
 (() => {
   const DIST_FILES = ['TOVEK.EXE', 'TOVEK.OVL', 'GUS.DRV', 'SB.DRV', 'TOVEK.MOD', 'TOVEK.DAT'];
   const AUDIO_RATE = 44100;
-  // How far the worker keeps the sound ahead of what is played: one refresh
-  // and a half of the machine's display.
+  // How far the worker keeps the sound ahead of what is played: a refresh and
+  // a half of the machine's display. The worker wakes at least every
+  // millisecond, whatever the page's own thread is busy with; less lead than
+  // this leaves gaps where the output takes its samples in bursts.
   const AUDIO_LEAD_FRAMES = 1024;
   const AUDIO_RING_FRAMES = 16384;
   const KEY_RING = 64;
@@ -23,8 +25,6 @@
   const source = document.createElement('canvas');
   source.width = 320;
   source.height = 200;
-  // The picture scaled by whole factors, without filtering.
-  const sharp = document.createElement('canvas');
 
   const state = {
     files: null,
@@ -252,6 +252,9 @@
     return { width: Math.floor(w), height: Math.floor((w * 3) / 4) };
   }
 
+  // The canvas holds the picture scaled by whole factors, pixel for pixel;
+  // its CSS size, the largest 4:3 area of the stage, has the browser filter
+  // only what is left over.
   function draw() {
     const p = state.picture;
     if (p) {
@@ -260,39 +263,27 @@
         source.width = p.width;
         source.height = p.height;
       }
-      const image = new ImageData(p.width, p.height);
-      const rgba = image.data;
-      for (let i = 0, j = 0; i < p.rgb.length; i += 3, j += 4) {
-        rgba[j] = p.rgb[i];
-        rgba[j + 1] = p.rgb[i + 1];
-        rgba[j + 2] = p.rgb[i + 2];
-        rgba[j + 3] = 255;
-      }
-      source.getContext('2d').putImageData(image, 0, 0);
+      source.getContext('2d').putImageData(new ImageData(p.rgba, p.width, p.height), 0, 0);
       state.shown = { width: p.width, height: p.height, time: p.time };
       ++state.refreshes;
     }
     const area = fit();
     const ratio = window.devicePixelRatio || 1;
-    const targetW = Math.max(1, Math.round(area.width * ratio));
-    const targetH = Math.max(1, Math.round(area.height * ratio));
-    if (p || canvas.width !== targetW || canvas.height !== targetH) {
+    const fx = Math.max(1, Math.floor((area.width * ratio) / source.width));
+    const fy = Math.max(1, Math.floor((area.height * ratio) / source.height));
+    const resized = canvas.width !== source.width * fx || canvas.height !== source.height * fy;
+    if (resized) {
+      canvas.width = source.width * fx;
+      canvas.height = source.height * fy;
+    }
+    if (canvas.style.width !== `${area.width}px` || canvas.style.height !== `${area.height}px`) {
       canvas.style.width = `${area.width}px`;
       canvas.style.height = `${area.height}px`;
-      canvas.width = targetW;
-      canvas.height = targetH;
-      // Whole factors first, pixel for pixel; only the rest is filtered.
-      const fx = Math.max(1, Math.floor(targetW / source.width));
-      const fy = Math.max(1, Math.floor(targetH / source.height));
-      sharp.width = source.width * fx;
-      sharp.height = source.height * fy;
-      const s = sharp.getContext('2d');
-      s.imageSmoothingEnabled = false;
-      s.drawImage(source, 0, 0, sharp.width, sharp.height);
-      const c = canvas.getContext('2d');
-      c.imageSmoothingEnabled = true;
-      c.imageSmoothingQuality = 'high';
-      c.drawImage(sharp, 0, 0, targetW, targetH);
+    }
+    if (p || resized) {
+      const c = canvas.getContext('2d', { alpha: false });
+      c.imageSmoothingEnabled = false;
+      c.drawImage(source, 0, 0, canvas.width, canvas.height);
     }
     requestAnimationFrame(draw);
   }

@@ -16,8 +16,17 @@ onmessage = async (event) => {
       printErr: (text) => post({ kind: 'err', text }),
       tovekSleepCell: new Int32Array(new SharedArrayBuffer(4)),
       tovekAudio: audio,
-      tovekPicture: (rgb, width, height, time) =>
-        post({ kind: 'picture', rgb, width, height, time }, [rgb.buffer]),
+      // RGB from the frame pipeline, made RGBA here, off the page's thread.
+      tovekPicture: (rgb, width, height, time) => {
+        const rgba = new Uint8ClampedArray(width * height * 4);
+        for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
+          rgba[j] = rgb[i];
+          rgba[j + 1] = rgb[i + 1];
+          rgba[j + 2] = rgb[i + 2];
+          rgba[j + 3] = 255;
+        }
+        post({ kind: 'picture', rgba, width, height, time }, [rgba.buffer]);
+      },
       tovekNextKey: () => {
         const read = Atomics.load(keys, 1);
         if (read === Atomics.load(keys, 0)) return -1;
