@@ -102,28 +102,39 @@ test('Esc in the page reaches the closing picture', async () => {
   await context.close();
 });
 
-// A program module cut short: the page says what the terminal says natively,
-// with the same exit status.
+// A program module cut short, or a driver image with a damaged entry: the
+// page says what the terminal says natively, with the same exit status. The
+// reason in parentheses names the module format (ELF natively, WebAssembly
+// here), so only the words before it are compared.
+const cut = (keep) => (bytes) => bytes.subarray(0, keep);
+const flip = (at) => (bytes) => {
+  const out = Buffer.from(bytes);
+  out[at] ^= 0xff;
+  return out;
+};
 const DAMAGED = [
-  { file: 'TOVEK.OVL', keep: 20000 },
-  { file: 'TOVEK.EXE', keep: 20000 },
+  { file: 'TOVEK.OVL', what: 'cut to 20000 bytes', damage: cut(20000), says: 'not a program module' },
+  { file: 'TOVEK.EXE', what: 'cut to 20000 bytes', damage: cut(20000), says: 'not a program module' },
+  { file: 'TOVEK.OVL', what: 'cut to its header', damage: cut(8), says: 'not a program module' },
+  { file: 'GUS.DRV', what: 'with a damaged entry', damage: flip(10), says: 'machine fault' },
 ];
 
 for (const damaged of DAMAGED) {
-  test(`a cut ${damaged.file} ends with the terminal's words`, async () => {
+  test(`${damaged.file} ${damaged.what} ends with the terminal's words`, async () => {
     const nativeDist = path.join(scratch, `native-${damaged.file}`);
+    fs.rmSync(nativeDist, { recursive: true, force: true });
     fs.cpSync(path.join(path.dirname(NATIVE), 'dist'), nativeDist, { recursive: true });
     const nativeFile = path.join(nativeDist, damaged.file);
-    fs.writeFileSync(nativeFile, fs.readFileSync(nativeFile).subarray(0, damaged.keep));
+    fs.writeFileSync(nativeFile, damaged.damage(fs.readFileSync(nativeFile)));
     const run = spawnSync(NATIVE, ['--headless', '--no-screen', '--dir', nativeDist], { encoding: 'utf8' });
     const said = run.stderr.trim().split('\n').filter((l) => l.startsWith('tovek:'))
-      .map((l) => l.replace('a segment ends', 'a section ends'));
-    assert.ok(said.some((l) => l.includes('not a program module')), run.stderr);
+      .map((l) => l.replace(/ \(.*\)$/, ''));
+    assert.ok(said.some((l) => l.includes(damaged.says)), run.stderr);
 
     const context = await browser.newContext();
     const page = await context.newPage();
-    const cut = fs.readFileSync(path.join(SITE, 'dist', damaged.file)).subarray(0, damaged.keep);
-    await page.route(`**/dist/${damaged.file}`, (route) => route.fulfill({ status: 200, body: cut }));
+    const body = damaged.damage(fs.readFileSync(path.join(SITE, 'dist', damaged.file)));
+    await page.route(`**/dist/${damaged.file}`, (route) => route.fulfill({ status: 200, body }));
     await page.goto(server.url + '?clock=virtual');
     await start(page);
     const ended = await waitEnded(page);
