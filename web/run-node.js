@@ -3,7 +3,9 @@
 // modules as the page, for checks against the native build.
 //   node web/run-node.js SITE_FOLDER [tovek options...]
 // --trace FILE writes the trace to FILE on this machine; the exit status is
-// the run's.
+// the run's. With TOVEK_RUNS=N the run is made N times in the same instance,
+// the program modules staying loaded as they do natively, each trace to
+// FILE.1, FILE.2, ...
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -35,14 +37,19 @@ require(path.resolve(site, 'tovek.js'))(settings).then((Module) => {
       FS.writeFile('/dist/' + name, fs.readFileSync(path.join(site, 'dist', name)));
     }
     FS.writeFile('/font.psf', fs.readFileSync(path.join(site, 'font.psf')));
+    const runs = Number(process.env.TOVEK_RUNS || 1);
     let ended = null;
     Module.tovekEnded = (kind, status) => { ended = status; };
-    const status = Module.callMain(args);
-    for (const o of outputs) {
-      try {
-        fs.writeFileSync(o.outside, FS.readFile(o.inside));
-      } catch (e) {
-        console.error(`run-node: no ${o.outside}: ${e}`);
+    let status = 0;
+    for (let run = 1; run <= runs; ++run) {
+      status = Module.callMain(args);
+      for (const o of outputs) {
+        const outside = runs > 1 ? `${o.outside}.${run}` : o.outside;
+        try {
+          fs.writeFileSync(outside, FS.readFile(o.inside));
+        } catch (e) {
+          console.error(`run-node: no ${outside}: ${e}`);
+        }
       }
     }
     process.exit(ended ?? status);

@@ -173,7 +173,9 @@
     $('again').hidden = true;
     $('skip').disabled = false;
     $('shot').disabled = false;
-    say('Running.');
+    const at = Number(params.get('at'));
+    // Played ahead on the virtual clock, the run shows nothing until then.
+    say(at > 0 ? `Playing ahead to ${at} s…` : 'Running.');
     try {
       if (!state.audio) state.audio = await startAudio();
     } catch (e) {
@@ -264,6 +266,7 @@
         source.height = p.height;
       }
       source.getContext('2d').putImageData(new ImageData(p.rgba, p.width, p.height), 0, 0);
+      if (!state.shown && state.running) say('Running.');
       state.shown = { width: p.width, height: p.height, time: p.time };
       ++state.refreshes;
     }
@@ -351,6 +354,7 @@
   $('shot').addEventListener('click', screenshot);
   $('again').addEventListener('click', () => {
     state.picture = null;
+    state.shown = null;
     start();
   });
   window.addEventListener('pagehide', () => {
