@@ -21,6 +21,9 @@ EM_JS(int, tovek_audio_latency, (),
 // Frames the worklet has played, and frames written into the ring.
 EM_JS(double, tovek_audio_played, (), { return Atomics.load(Module.tovekAudio.control, 1); });
 EM_JS(double, tovek_audio_written, (), { return Atomics.load(Module.tovekAudio.control, 0); });
+// Whether sound is meant to flow now: the worklet counts what it lacks only then.
+EM_JS(void, tovek_audio_playing, (int playing),
+      { Atomics.store(Module.tovekAudio.control, 4, playing); });
 EM_JS(void, tovek_audio_write, (const int16_t* samples, int frames, int channels, int repeat), {
   const audio = Module.tovekAudio;
   const ring = audio.ring;
@@ -50,6 +53,7 @@ void WebAudioSink::Attach(AudioSource* source) {
     return;
   }
   source_ = source;
+  tovek_audio_playing(source ? 1 : 0);
   repeat_ = source ? std::max(1, ringRate_ / source->sampleRate()) : 1;
   // Half the output's latency a chunk: the timing counts two chunks back from
   // what the worklet took as not yet heard.

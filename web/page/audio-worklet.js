@@ -1,7 +1,8 @@
 // Plays what the machine's worker writes into a ring of shared memory: stereo
 // float frames, written ahead by the worker; control[0] counts the frames
 // written, control[1] those taken here, control[3] the frames of silence
-// played for lack of sound once it began (a gap that could be heard). A ring that runs dry plays silence
+// played for lack of sound while control[4] says that sound should flow (a
+// gap that could be heard). A ring that runs dry plays silence
 // and takes nothing, so the worker's count of what was heard stays true.
 class TovekRing extends AudioWorkletProcessor {
   constructor(options) {
@@ -26,7 +27,7 @@ class TovekRing extends AudioWorkletProcessor {
     left.fill(0, take);
     if (right !== left) right.fill(0, take);
     Atomics.store(this.control, 1, read + take);
-    if (written > 0 && take < frames) Atomics.add(this.control, 3, frames - take);
+    if (take < frames && Atomics.load(this.control, 4)) Atomics.add(this.control, 3, frames - take);
     return true;
   }
 }

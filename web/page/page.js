@@ -151,7 +151,7 @@
     const context = new AudioContext({ sampleRate: AUDIO_RATE, latencyHint: 'interactive' });
     await context.audioWorklet.addModule('audio-worklet.js');
     const ring = new Float32Array(new SharedArrayBuffer(AUDIO_RING_FRAMES * 2 * 4));
-    const control = new Int32Array(new SharedArrayBuffer(4 * 4));
+    const control = new Int32Array(new SharedArrayBuffer(8 * 4));
     const node = new AudioWorkletNode(context, 'tovek-ring', {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
       processorOptions: { ring, control },
@@ -219,6 +219,7 @@
 
   function ended(m) {
     state.running = false;
+    if (state.audio) Atomics.store(state.audio.shared.control, 4, 0);
     state.ended = m;
     $('skip').disabled = true;
     $('again').hidden = false;

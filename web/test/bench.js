@@ -62,12 +62,22 @@ function nativeRun() {
   return Number(process.hrtime.bigint() - t0) / 1e9;
 }
 
-async function playback(browser, url) {
+// `busyShare` of every 100 ms the page's own thread spends in a loop of its
+// own, as a busy page does.
+async function playback(browser, url, seconds, busyShare = 0) {
   const context = await browser.newContext();
   const page = await open(context, `${url}?at=${PLAYBACK_FROM}`);
   await waitReady(page);
   await page.click('#start');
   await page.waitForFunction(() => window.tovek.refreshes > 0);
+  if (busyShare > 0) {
+    await page.evaluate((share) => {
+      setInterval(() => {
+        const t = performance.now();
+        while (performance.now() - t < share * 100);
+      }, 100);
+    }, busyShare);
+  }
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
   const taskTime = async () =>
@@ -89,7 +99,7 @@ async function playback(browser, url) {
   const gaps0 = await gaps();
   const busy0 = await taskTime();
   const t0 = Date.now();
-  await page.waitForTimeout(PLAYBACK_SECONDS * 1000);
+  await page.waitForTimeout(seconds * 1000);
   const busy = (await taskTime()) - busy0;
   const silent = (await gaps()) - gaps0;
   const wall = (Date.now() - t0) / 1000;
@@ -120,11 +130,13 @@ async function playback(browser, url) {
     const native = nativeRun();
     console.log(`virtual clock, whole run: page ${page.toFixed(2)} s (${(DEMO_SECONDS / page).toFixed(0)}x real time),` +
       ` native ${native.toFixed(2)} s (${(DEMO_SECONDS / native).toFixed(0)}x); page/native ${(page / native).toFixed(2)}`);
-    const p = await playback(browser, server.url);
-    console.log(`real clock, ${PLAYBACK_SECONDS} s from ${PLAYBACK_FROM} s: ${p.frames} animation frames ` +
-      `(median ${p.median.toFixed(1)} ms), ${p.missed} late; machine time ${p.machineSpan.toFixed(2)} s ` +
-      `in ${p.wall.toFixed(2)} s; main thread busy ${(p.busyShare * 100).toFixed(1)} %; ` +
-      `${p.silent} frames of sound missing`);
+    for (const [what, seconds, busy] of [['', PLAYBACK_SECONDS, 0], [', page kept 50 % busy', 10, 0.5]]) {
+      const p = await playback(browser, server.url, seconds, busy);
+      console.log(`real clock${what}, ${seconds} s from ${PLAYBACK_FROM} s: ${p.frames} animation frames ` +
+        `(median ${p.median.toFixed(1)} ms), ${p.missed} late; machine time ${p.machineSpan.toFixed(2)} s ` +
+        `in ${p.wall.toFixed(2)} s; main thread busy ${(p.busyShare * 100).toFixed(1)} %; ` +
+        `${p.silent} frames of sound missing`);
+    }
   } finally {
     await browser.close();
     server.stop();
