@@ -72,6 +72,19 @@ test('on the virtual clock the picture at each checked time is the native screen
   await context.close();
 });
 
+test('F12 saves tovek-0001.png with the picture of the screen at 320x200', async () => {
+  const context = await browser.newContext({ acceptDownloads: true });
+  const page = await open(context, `${server.url}?clock=virtual&hold=${PIXEL_TIMES[0]}`);
+  await start(page);
+  await waitEnded(page);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('F12')]);
+  assert.strictEqual(download.suggestedFilename(), 'tovek-0001.png');
+  const saved = path.join(scratch, 'download.png');
+  await download.saveAs(saved);
+  assertSamePicture(readPngRgb(fs.readFileSync(saved)), native[PIXEL_TIMES[0]], 'the saved screenshot');
+  await context.close();
+});
+
 test('the start button starts the audio context and samples flow', async () => {
   const context = await browser.newContext();
   const page = await open(context, server.url);
