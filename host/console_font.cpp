@@ -1,5 +1,7 @@
 #include "host/console_font.h"
 
+#include <zlib.h>
+
 #include <map>
 #include <vector>
 
@@ -7,6 +9,8 @@
 
 namespace tovek {
 namespace {
+
+constexpr size_t kMaxFontBytes = 1 << 20;
 
 uint32_t Le32(const std::string& d, size_t at) {
   return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 |
@@ -110,6 +114,31 @@ std::optional<ConsoleFont> ParseConsoleFont(const std::string& d, std::string& e
     const char* src = d.data() + glyphStart + glyph * glyphBytes;
     for (int row = 0; row < 16; ++row) font.rows[size_t(code * 16 + row)] = uint8_t(src[row]);
   }
+  return font;
+}
+
+std::optional<ConsoleFont> LoadConsoleFont(const std::string& path, std::string& error) {
+  gzFile file = gzopen(path.c_str(), "rb");
+  if (!file) {
+    error = "cannot open " + path;
+    return std::nullopt;
+  }
+  std::string data;
+  std::vector<char> chunk(16384);
+  int got;
+  while ((got = gzread(file, chunk.data(), unsigned(chunk.size()))) > 0) {
+    data.append(chunk.data(), size_t(got));
+    if (data.size() > kMaxFontBytes) break;
+  }
+  int status;
+  gzerror(file, &status);
+  gzclose(file);
+  if (got < 0 || status != Z_OK || data.size() > kMaxFontBytes) {
+    error = path + ": damaged or too large";
+    return std::nullopt;
+  }
+  auto font = ParseConsoleFont(data, error);
+  if (!font) error = path + ": " + error;
   return font;
 }
 

@@ -2,7 +2,7 @@
 // Runs the web build's tovek in node, headless: the same machine and program
 // modules as the page, for checks against the native build.
 //   node web/run-node.js SITE_FOLDER [tovek options...]
-// --trace FILE writes the trace to FILE on this machine; the exit status is
+// --trace FILE and --screenshot T=FILE write to FILE on this machine; the exit status is
 // the run's. With TOVEK_RUNS=N the run is made N times in the same instance,
 // the program modules staying loaded as they do natively, each trace to
 // FILE.1, FILE.2, ...
@@ -16,10 +16,19 @@ if (!site) {
   process.exit(2);
 }
 const outputs = [];
+// Files the run writes are written inside and copied out when it ends.
 const args = options.map((arg, i) => {
-  if (options[i - 1] !== '--trace') return arg;
-  outputs.push({ inside: '/trace.json', outside: arg });
-  return '/trace.json';
+  if (options[i - 1] === '--trace') {
+    outputs.push({ inside: '/trace.json', outside: arg });
+    return '/trace.json';
+  }
+  if (options[i - 1] === '--screenshot') {
+    const [time, file] = arg.split(/=(.*)/s);
+    const inside = `/shot-${outputs.length}.png`;
+    outputs.push({ inside, outside: file });
+    return `${time}=${inside}`;
+  }
+  return arg;
 });
 
 const settings = {
@@ -36,7 +45,7 @@ require(path.resolve(site, 'tovek.js'))(settings).then((Module) => {
     for (const name of fs.readdirSync(path.join(site, 'dist'))) {
       FS.writeFile('/dist/' + name, fs.readFileSync(path.join(site, 'dist', name)));
     }
-    FS.writeFile('/font.psf', fs.readFileSync(path.join(site, 'font.psf')));
+    FS.writeFile('/font.psf.gz', fs.readFileSync(path.join(site, 'font.psf.gz')));
     const runs = Number(process.env.TOVEK_RUNS || 1);
     let ended = null;
     Module.tovekEnded = (kind, status) => { ended = status; };

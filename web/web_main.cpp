@@ -1,22 +1,23 @@
 // The `tovek` of the page: the same options, machine and programs as natively,
 // with the page's screen, keys and speakers as the frontend. The page (or the
 // node runner) puts the distribution folder at /dist and the console font at
-// /font.psf, then calls main with the options from its address; how the run
+// /font.psf.gz, then calls main with the options from its address; how the run
 // ended goes back to it through Module.tovekEnded.
 #include <emscripten.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "host/console_font.h"
 #include "host/frontend_chain.h"
 #include "host/hand_over_audio_sink.h"
 #include "host/host_options.h"
 #include "host/run_machine.h"
+#include "host/screenshots.h"
 #include "host/start_at.h"
 #include "host/terminal.h"
 #include "host/time_limit.h"
@@ -30,7 +31,7 @@ namespace tovek {
 namespace {
 
 constexpr const char* kDistFolder = "/dist";
-constexpr const char* kFontFile = "/font.psf";
+constexpr const char* kFontFile = "/font.psf.gz";
 constexpr Nanos kVirtualTimeLimit = 1800 * kNanosPerSecond;
 
 // kind: "ended" (the program's exit code), "stopped" (the page or ?hold ended
@@ -42,23 +43,18 @@ EM_JS(void, tovek_notice, (const char* text), {
   if (Module.tovekNotice) Module.tovekNotice(UTF8ToString(text));
 });
 
-std::optional<ConsoleFont> ReadFont(std::string& error) {
-  std::ifstream file(kFontFile, std::ios::binary);
-  if (!file) {
-    error = "no console font";
-    return std::nullopt;
-  }
-  std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  return ParseConsoleFont(data, error);
-}
+// The screen stays after the run, for the screenshots the page asks for then.
+std::optional<ConsoleFont> font;
+std::unique_ptr<WebScreen> lastScreen;
 
 int Run(const HostOptions& o, std::optional<Nanos> holdAt) {
   std::string fontError;
-  std::optional<ConsoleFont> font = ReadFont(fontError);
+  font = LoadConsoleFont(kFontFile, fontError);
   if (!font) std::fprintf(stderr, "tovek: text will show as blocks: %s\n", fontError.c_str());
   const ClockKind clock = o.clock.value_or(o.headless ? ClockKind::kVirtual : ClockKind::kReal);
 
-  WebScreen screen(font ? &*font : nullptr);
+  lastScreen = std::make_unique<WebScreen>(font ? &*font : nullptr);
+  WebScreen& screen = *lastScreen;
   WebAudioSink speakers;
   AudioSink* audio = &speakers;
   FrontendChain frontends;
@@ -81,6 +77,8 @@ int Run(const HostOptions& o, std::optional<Nanos> holdAt) {
   } else {
     frontends.Add(&screen);
   }
+  Screenshots screenshots(o.screenshots, font ? &*font : nullptr);
+  if (!o.screenshots.empty()) frontends.Add(&screenshots);
   TimeLimit timeLimit(o.timeLimit.value_or(clock == ClockKind::kVirtual ? kVirtualTimeLimit : 0));
   if (timeLimit.limit() > 0) frontends.Add(&timeLimit);
 
@@ -120,12 +118,21 @@ int Run(const HostOptions& o, std::optional<Nanos> holdAt) {
     return kExitNotStarted;
   }
   screen.ShowFinal(final);
-  tovek_ended("ended", result.status, "");
-  return result.status;
+  std::vector<std::string> errors;
+  screenshots.Finish(machine.Now(), errors);
+  for (const std::string& e : errors) std::fprintf(stderr, "tovek: %s\n", e.c_str());
+  const int status = !errors.empty() && result.status == 0 ? 1 : result.status;
+  tovek_ended("ended", status, "");
+  return status;
 }
 
 }  // namespace
 }  // namespace tovek
+
+// The page's F12 once the run has ended and the worker listens again.
+extern "C" EMSCRIPTEN_KEEPALIVE void TovekSaveScreenshot() {
+  if (tovek::lastScreen) tovek::lastScreen->SaveScreenshot();
+}
 
 int main(int argc, char** argv) {
   using namespace tovek;

@@ -35,9 +35,8 @@
     running: false,
     ended: null,
     errors: [],
-    shots: 0,
     keys: null,
-    stop: null,
+    control: null,  // [0]: stop the run, [1]: screenshots asked for
     refreshes: 0,
   };
   // For tests and the benchmark.
@@ -130,7 +129,7 @@
     }
     say('Loading…');
     try {
-      const names = ['tovek.wasm', 'font.psf', ...DIST_FILES.map((n) => 'dist/' + n)];
+      const names = ['tovek.wasm', 'font.psf.gz', ...DIST_FILES.map((n) => 'dist/' + n)];
       // The worker's script is asked for now too, so that a missing one shows here.
       const script = await fetch('tovek.js', { method: 'HEAD' });
       if (!script.ok) throw new Error(`tovek.js could not be loaded (${script.status})`);
@@ -183,7 +182,8 @@
       state.audio = null;
     }
     state.keys = new Int32Array(new SharedArrayBuffer(4 * (2 + KEY_RING)));
-    state.stop = new Int32Array(new SharedArrayBuffer(4));
+    state.control = new Int32Array(new SharedArrayBuffer(2 * 4));
+    if (state.worker) state.worker.terminate();
     const files = {};
     for (const [n, bytes] of Object.entries(state.files)) {
       if (n !== 'tovek.wasm') files[name(n)] = bytes.slice(0);
@@ -194,7 +194,7 @@
     worker.onerror = (event) => ended({ how: 'fault', status: 70, message: `tovek: machine fault: ${event.message}` });
     worker.postMessage({
       args: options(), files, wasmBinary: state.files['tovek.wasm'].slice(0),
-      keys: state.keys, stop: state.stop, audio: state.audio ? state.audio.shared : undefined,
+      keys: state.keys, control: state.control, audio: state.audio ? state.audio.shared : undefined,
     });
   }
 
@@ -214,17 +214,20 @@
       case 'ended':
         ended(m);
         break;
+      case 'file':
+        download(m.name, m.bytes);
+        break;
     }
   }
 
   function ended(m) {
+    // The picture the run ended with is on the canvas from now on.
+    present(takePicture());
     state.running = false;
     if (state.audio) Atomics.store(state.audio.shared.control, 4, 0);
     state.ended = m;
     $('skip').disabled = true;
     $('again').hidden = false;
-    if (state.worker) state.worker.terminate();
-    state.worker = null;
     // What the terminal would have said, in its words.
     const said = state.errors.filter((l) => l.startsWith('tovek:'));
     if (m.how === 'ended') {
@@ -258,19 +261,29 @@
   // The canvas holds the picture scaled by whole factors, pixel for pixel;
   // its CSS size, the largest 4:3 area of the stage, has the browser filter
   // only what is left over.
-  function draw() {
+  // Takes the latest picture from the worker into `source`; false when none
+  // came since.
+  function takePicture() {
     const p = state.picture;
-    if (p) {
-      state.picture = null;
-      if (source.width !== p.width || source.height !== p.height) {
-        source.width = p.width;
-        source.height = p.height;
-      }
-      source.getContext('2d').putImageData(new ImageData(p.rgba, p.width, p.height), 0, 0);
-      if (!state.shown && state.running) say('Running.');
-      state.shown = { width: p.width, height: p.height, time: p.time };
-      ++state.refreshes;
+    if (!p) return false;
+    state.picture = null;
+    if (source.width !== p.width || source.height !== p.height) {
+      source.width = p.width;
+      source.height = p.height;
     }
+    source.getContext('2d').putImageData(new ImageData(p.rgba, p.width, p.height), 0, 0);
+    if (!state.shown && state.running) say('Running.');
+    state.shown = { width: p.width, height: p.height, time: p.time };
+    ++state.refreshes;
+    return true;
+  }
+
+  function draw() {
+    present(takePicture());
+    requestAnimationFrame(draw);
+  }
+
+  function present(changed) {
     const area = fit();
     const ratio = window.devicePixelRatio || 1;
     const fx = Math.max(1, Math.floor((area.width * ratio) / source.width));
@@ -284,12 +297,11 @@
       canvas.style.width = `${area.width}px`;
       canvas.style.height = `${area.height}px`;
     }
-    if (p || resized) {
+    if (changed || resized) {
       const c = canvas.getContext('2d', { alpha: false });
       c.imageSmoothingEnabled = false;
       c.drawImage(source, 0, 0, canvas.width, canvas.height);
     }
-    requestAnimationFrame(draw);
   }
 
   // The picture as the machine made it, RGBA, for the tests.
@@ -298,17 +310,20 @@
     return { width: source.width, height: source.height, rgba: Array.from(data.data) };
   };
 
+  // F12: the worker saves the screen shown last as the native window does,
+  // while the run goes on or after it has ended.
   function screenshot() {
-    if (!state.shown) return;
-    ++state.shots;
-    const file = `tovek-${String(state.shots).padStart(4, '0')}.png`;
-    source.toBlob((blob) => {
-      const a = document.createElement('a');
-      a.href = URL.createObjectURL(blob);
-      a.download = file;
-      a.click();
-      setTimeout(() => URL.revokeObjectURL(a.href), 1000);
-    }, 'image/png');
+    if (!state.worker || !state.shown) return;
+    if (state.running) Atomics.add(state.control, 1, 1);
+    else state.worker.postMessage({ kind: 'screenshot' });
+  }
+
+  function download(file, bytes) {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+    a.download = file;
+    a.click();
+    setTimeout(() => URL.revokeObjectURL(a.href), 1000);
   }
 
   function toggleFullscreen() {
@@ -359,7 +374,7 @@
     start();
   });
   window.addEventListener('pagehide', () => {
-    if (state.stop) Atomics.store(state.stop, 0, 1);
+    if (state.control) Atomics.store(state.control, 0, 1);
   });
 
   requestAnimationFrame(draw);

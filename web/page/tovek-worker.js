@@ -1,13 +1,23 @@
 // The machine's own thread in the page: it runs tovek's main to the end,
 // blocking as the native machine thread does, and talks to the page through
-// messages (pictures, output, the end) and shared memory (keys, stop, sound).
+// messages (pictures, output, screenshots, the end) and shared memory (keys,
+// stop and screenshot requests, sound). Once the run has ended it stays to
+// save screenshots of the last screen.
 'use strict';
 importScripts('tovek.js');
 
-onmessage = async (event) => {
-  const { args, files, wasmBinary, keys, stop, audio } = event.data;
+let Module;
+
+onmessage = (event) => {
+  if (event.data.kind === 'screenshot') {
+    if (Module) Module._TovekSaveScreenshot();
+  } else {
+    run(event.data);
+  }
+};
+
+async function run({ args, files, wasmBinary, keys, control, audio }) {
   const post = (message, transfer) => postMessage(message, transfer || []);
-  let Module;
   try {
     Module = await createTovek({
       noInitialRun: true,
@@ -34,7 +44,9 @@ onmessage = async (event) => {
         Atomics.store(keys, 1, read + 1);
         return key;
       },
-      tovekStopRequested: () => Atomics.load(stop, 0),
+      tovekStopRequested: () => Atomics.load(control, 0),
+      tovekScreenshotsRequested: () => Atomics.exchange(control, 1, 0),
+      tovekFile: (name, bytes) => post({ kind: 'file', name, bytes }, [bytes.buffer]),
       tovekNotice: (text) => post({ kind: 'notice', text }),
       tovekEnded: (how, status, message) => post({ kind: 'ended', how, status, message }),
     });
@@ -45,11 +57,11 @@ onmessage = async (event) => {
   const FS = Module.FS;
   FS.mkdir('/dist');
   for (const [name, bytes] of Object.entries(files)) {
-    FS.writeFile(name === 'font.psf' ? '/font.psf' : '/dist/' + name, new Uint8Array(bytes));
+    FS.writeFile(name === 'font.psf.gz' ? '/font.psf.gz' : '/dist/' + name, new Uint8Array(bytes));
   }
   try {
     Module.callMain(args);
   } catch (e) {
     post({ kind: 'ended', how: 'fault', status: 70, message: `tovek: machine fault: ${e}` });
   }
-};
+}

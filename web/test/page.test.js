@@ -72,16 +72,28 @@ test('on the virtual clock the picture at each checked time is the native screen
   await context.close();
 });
 
-test('F12 saves tovek-0001.png with the picture of the screen at 320x200', async () => {
+test('F12 saves tovek-0001.png, the bytes of the native screenshot, during and after a run', async () => {
   const context = await browser.newContext({ acceptDownloads: true });
   const page = await open(context, `${server.url}?clock=virtual&hold=${PIXEL_TIMES[0]}`);
   await start(page);
   await waitEnded(page);
-  const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('F12')]);
+  const expected = fs.readFileSync(path.join(scratch, `s${PIXEL_TIMES[0]}.png`));
+  for (const name of ['tovek-0001.png', 'tovek-0002.png']) {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('F12')]);
+    assert.strictEqual(download.suggestedFilename(), name);
+    const saved = path.join(scratch, name);
+    await download.saveAs(saved);
+    assert.ok(fs.readFileSync(saved).equals(expected), `${name} differs from the native screenshot`);
+  }
+  // While the run goes on, the screen it shows at that moment.
+  const running = await open(context, server.url);
+  await start(running);
+  await running.waitForFunction(() => window.tovek.refreshes > 10);
+  const [download] = await Promise.all([running.waitForEvent('download'), running.keyboard.press('F12')]);
   assert.strictEqual(download.suggestedFilename(), 'tovek-0001.png');
-  const saved = path.join(scratch, 'download.png');
-  await download.saveAs(saved);
-  assertSamePicture(readPngRgb(fs.readFileSync(saved)), native[PIXEL_TIMES[0]], 'the saved screenshot');
+  const shot = readPngRgb(fs.readFileSync(await download.path()));
+  assert.strictEqual(`${shot.width}x${shot.height}`, '320x200');
+  assert.deepStrictEqual([...page.problems, ...running.problems], []);
   await context.close();
 });
 
