@@ -4,6 +4,6 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/web/setup-debian"
-echo "Building the page (the first time also libopenmpt, about a minute and a half)" >&2
+echo "Building the page (the first time also its libraries, about two minutes)" >&2
 "$here/web/build" "$here/build"
 exec python3 "$here/web/serve.py" "$here/build-web/site" "${PORT:-8000}"

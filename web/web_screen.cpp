@@ -37,8 +37,10 @@ EM_JS(void, tovek_post_file, (const char* name, const uint8_t* bytes, int size),
 }  // namespace
 
 void WebScreen::Refresh(const VideoFrame& frame) {
-  shown_ = frame;
   if (pipeline_.Take(frame)) {
+    // A refresh equal to the one before shows the same: the copy is kept
+    // only when the picture or its colours change.
+    shown_ = frame;
     takenTime_ = frame.time;
     unposted_ = true;
   }
