@@ -56,4 +56,12 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+std::optional<uint8_t> PcCharacter(char32_t c) {
+  if (c >= 0x20 && c < 0x7F) return uint8_t(c);
+  for (int code = 0x80; code < 256; ++code) {
+    if (Cp437ToUnicode(uint8_t(code)) == c) return uint8_t(code);
+  }
+  return std::nullopt;
+}
+
 }  // namespace tovek

@@ -397,4 +397,26 @@ run is interrupted (128 + the signal for other signals).
 )";
 }
 
+const char* SoundVariable(SoundCardKind card) {
+  return card == SoundCardKind::kGus ? "ULTRASND" : "BLASTER";
+}
+
+MachineConfig MachineConfigFrom(const HostOptions& o, const std::string& dir, ClockKind clock) {
+  MachineConfig config;
+  config.driveC = dir;
+  config.clock = clock;
+  config.cpu = o.cpu;
+  config.v86 = o.v86;
+  config.dosVersion = o.dosVersion;
+  config.memoryKb = o.memoryKb;
+  config.xmsKb = o.xmsKb;
+  config.sound = o.sound;
+  config.turbo = o.turbo;
+  config.keys = o.keys;
+  if (auto entry = SoundEnvironment(o.sound, std::getenv(SoundVariable(o.sound)))) {
+    config.environment.push_back(*entry);
+  }
+  return config;
+}
+
 }  // namespace tovek

@@ -65,4 +65,10 @@ bool HasExtension(const std::string& path, const char* extension);
 // or nothing for no card. A value set in the host's environment wins.
 std::optional<std::string> SoundEnvironment(SoundCardKind kind, const char* hostValue);
 
+// The machine the options describe, with `dir` as drive C:; the sound card's
+// variable is taken from the host's environment when it is set there.
+// The variable that announces `card` in the DOS environment.
+const char* SoundVariable(SoundCardKind card);
+MachineConfig MachineConfigFrom(const HostOptions& o, const std::string& dir, ClockKind clock);
+
 }  // namespace tovek

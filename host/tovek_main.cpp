@@ -21,6 +21,7 @@
 #include "host/output_paths.h"
 #include "host/progress_line.h"
 #include "host/recorder.h"
+#include "host/run_machine.h"
 #include "host/run_outputs.h"
 #include "host/screenshots.h"
 #include "host/sdl_audio_sink.h"
@@ -41,10 +42,6 @@
 namespace tovek {
 namespace {
 
-constexpr int kExitUsage = 2;
-constexpr int kExitFault = 70;
-constexpr int kExitClosed = 130;
-constexpr int kExitNotStarted = 127;  // as a Unix shell for a command it cannot run
 // Half an hour: far beyond the demo's few minutes.
 constexpr Nanos kDefaultVirtualTimeLimit = 1800 * kNanosPerSecond;
 constexpr const char* kDefaultRecording = "tovek.mp4";
@@ -54,58 +51,6 @@ std::string DefaultDistFolder() {
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return "dist";
   return (exe.parent_path() / "dist").string();
-}
-
-const char* SoundVariable(SoundCardKind card) {
-  return card == SoundCardKind::kGus ? "ULTRASND" : "BLASTER";
-}
-
-MachineConfig ConfigFrom(const HostOptions& o, const std::string& dir, ClockKind clock) {
-  MachineConfig config;
-  config.driveC = dir;
-  config.clock = clock;
-  config.cpu = o.cpu;
-  config.v86 = o.v86;
-  config.dosVersion = o.dosVersion;
-  config.memoryKb = o.memoryKb;
-  config.xmsKb = o.xmsKb;
-  config.sound = o.sound;
-  config.turbo = o.turbo;
-  config.keys = o.keys;
-  if (auto entry = SoundEnvironment(o.sound, std::getenv(SoundVariable(o.sound)))) {
-    config.environment.push_back(*entry);
-  }
-  return config;
-}
-
-// How the run ended.
-struct RunResult {
-  int status = 0;
-  bool programEnded = false;  // the program returned with its exit code
-  bool poweredOff = false;    // the window was closed or the user interrupted
-};
-
-RunResult RunMachine(Machine& machine, const HostOptions& o) {
-  RunResult result;
-  try {
-    result.status = RunWatched(machine, [&] { return machine.RunProgram(o.program, o.tail); });
-    result.programEnded = true;
-  } catch (const MachineFault& fault) {
-    machine.trace().Write(machine.Now(), "fault", {{"message", std::string(fault.what())}});
-    std::fflush(stdout);
-    EndProgressLine();
-    std::fprintf(stderr, "tovek: machine fault: %s\n", fault.what());
-    result.status = kExitFault;
-  } catch (const PowerOff& off) {
-    result.status = off.status;
-    result.poweredOff = true;
-  } catch (const std::exception& e) {
-    std::fflush(stdout);
-    EndProgressLine();
-    std::fprintf(stderr, "tovek: machine fault: %s\n", e.what());
-    result.status = kExitFault;
-  }
-  return result;
 }
 
 // What became of the machine's refreshes, in the trace and, with --stats, on
@@ -238,7 +183,7 @@ int TovekMain(int argc, char** argv) {
     // The player's timeline: the same run, headless, beside this one.
     timelinePass.Start([&](const std::string& tracePath) {
       TimeLimit limit(kDefaultVirtualTimeLimit);
-      Machine pass(ConfigFrom(o, dir, ClockKind::kVirtual), &limit);
+      Machine pass(MachineConfigFrom(o, dir, ClockKind::kVirtual), &limit);
       if (!pass.trace().Open(tracePath)) _exit(1);
       // What goes wrong is for the watched run to say.
       bool ended = false;
@@ -334,7 +279,7 @@ int TovekMain(int argc, char** argv) {
   if (timeLimit.limit() > 0) frontends.Add(&timeLimit);
 
   auto makeMachine = [&](ClockKind kind) {
-    return std::make_unique<Machine>(ConfigFrom(o, dir, kind), &frontends, audio);
+    return std::make_unique<Machine>(MachineConfigFrom(o, dir, kind), &frontends, audio);
   };
   std::unique_ptr<Machine> first = makeMachine(o.startAt > 0 ? ClockKind::kVirtual : clock);
   running = first.get();
@@ -367,7 +312,7 @@ int TovekMain(int argc, char** argv) {
           std::move(first), replay,
           [&](Machine* m) { window->SetKeyboard(m ? &m->keyboard() : nullptr); },
           [&](Machine& m) {
-            result = RunMachine(m, o);
+            result = RunMachine(m, o.program, o.tail);
             return result.programEnded;
           });
       finished = true;
@@ -392,7 +337,7 @@ int TovekMain(int argc, char** argv) {
     player->Release();
     runner.join();
   } else {
-    result = RunMachine(*first, o);
+    result = RunMachine(*first, o.program, o.tail);
   }
   Machine& machine = player ? player->machine() : *first;
   ReportRefreshes(o, machine, window.get(), recorder.get(), started);
@@ -425,8 +370,7 @@ int TovekMain(int argc, char** argv) {
   int status = result.status;
   if (result.programEnded && status < 0) {
     // The shell could not start the program: EXEC's DOS error, negated.
-    std::fprintf(stderr, "tovek: cannot start %s: %s\n", o.program.c_str(),
-                 machine.dos().execRefusal().c_str());
+    std::fprintf(stderr, "%s\n", CannotStartMessage(machine, o.program).c_str());
     // Nothing ran: there is nothing to record, trace or take a picture of.
     runOutputs.Abandon();
     return kExitNotStarted;

@@ -20,15 +20,6 @@ namespace {
 constexpr int kInitialWidth = 960;
 constexpr int kInitialHeight = 720;
 
-// The PC character a typed Unicode character stands for, if it has one.
-std::optional<uint8_t> PcCharacter(char32_t c) {
-  if (c >= 0x20 && c < 0x7F) return uint8_t(c);
-  for (int code = 0x80; code < 256; ++code) {
-    if (Cp437ToUnicode(uint8_t(code)) == c) return uint8_t(code);
-  }
-  return std::nullopt;
-}
-
 char32_t FirstCodePoint(const char* utf8) {
   auto b = reinterpret_cast<const uint8_t*>(utf8);
   if (b[0] < 0x80) return b[0];

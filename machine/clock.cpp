@@ -1,6 +1,6 @@
 #include "machine/clock.h"
 
-#include <thread>
+#include "machine/host_sleep.h"
 
 namespace tovek {
 
@@ -40,7 +40,7 @@ void Clock::WaitUntil(Nanos t) {
   // Aimed at the host's time t: the lag of the sleep before is made up here.
   lateBy_ = 0;
   now = Now();
-  if (t > now) std::this_thread::sleep_for(std::chrono::nanoseconds(t - now));
+  if (t > now) SleepFor(t - now);
   lateBy_ = Now() - t;
   now_ = t;
 }
