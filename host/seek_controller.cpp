@@ -196,7 +196,7 @@ void SeekController::Step() {
 
 void SeekController::SeekTo(Nanos target) {
   std::lock_guard lock(mutex_);
-  if (released_) return;
+  if (released_ || seeksRefused_) return;
   seekTo_ = std::max<Nanos>(0, target);
   status_.seeking = true;
   status_.target = *seekTo_;

@@ -81,6 +81,10 @@ class SeekController final : public Frontend {
   void SetTimeline(SceneTimeline timeline);
   SceneTimeline timeline();
   PlayerStatus status();
+  // A run whose video memory is unmetered (--turbo) cannot be played ahead on
+  // the virtual clock: its scenes would draw without end. Seeks are then not
+  // taken; pause and single refreshes still are.
+  void RefuseSeeks() { seeksRefused_ = true; }
   // The run is being closed: a paused machine goes on, to be stopped.
   void Release();
   // Called on the machine thread when a seek lands, before its pictures are
@@ -119,6 +123,7 @@ class SeekController final : public Frontend {
   int steps_ = 0;
   std::optional<Nanos> seekTo_;
   bool released_ = false;
+  bool seeksRefused_ = false;
   SceneTimeline timeline_;
   PlayerStatus status_;  // under mutex_
 

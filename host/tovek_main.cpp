@@ -245,6 +245,7 @@ int TovekMain(int argc, char** argv) {
     timelinePass.Deliver([&](SceneTimeline timeline) { player->SetTimeline(std::move(timeline)); });
     audio = player->audio();
     if (o.startAt > 0) player->SeekTo(o.startAt);
+    if (o.turbo) player->RefuseSeeks();
     player->SetLandingObserver([&] { window->CountAfresh(); });
     window->SetPlayer(player.get());
     frontends.Add(player.get());

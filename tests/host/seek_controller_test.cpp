@@ -227,5 +227,17 @@ TEST_F(SeekControllerRun, ASeekPastTheEndLandsOnTheCreditsAndASeekBackReplaysFro
   EXPECT_EQ(screen_.last().mode, VideoMode::kGraphics);
 }
 
+// Unmetered video memory (--turbo) makes a play-ahead on the virtual clock
+// endless: such a run takes no seeks of any kind.
+TEST(SeekController, ARunThatRefusesSeeksTakesNone) {
+  SeekController player(nullptr, nullptr, ClockKind::kReal);
+  player.RefuseSeeks();
+  player.SeekTo(50 * kNanosPerSecond);
+  player.SeekBy(5 * kNanosPerSecond);
+  player.SeekEntry(+1);
+  EXPECT_FALSE(player.status().seeking);
+  EXPECT_EQ(player.status().target, 0);
+}
+
 }  // namespace
 }  // namespace tovek
