@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "host/audio_capture.h"
@@ -89,317 +90,384 @@ void ReportRefreshes(const HostOptions& o, Machine& machine, Window* window, Rec
   }
 }
 
-}  // namespace
+// One run of the command: what it is shown on, records and writes, built from
+// the options before the machine starts; the run itself; and its end. Each
+// step that can end the command before the run returns its exit status.
+class HostRun {
+ public:
+  HostRun(const HostOptions& o, std::chrono::steady_clock::time_point started)
+      : o_(o), started_(started) {}
 
-int TovekMain(int argc, char** argv) {
-  const auto started = std::chrono::steady_clock::now();
-  OpenClosedStandardStreams();
-  ParsedOptions parsed = ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "tovek: %s\nTry 'tovek --help' for the options.\n", parsed.error.c_str());
-    return kExitUsage;
-  }
-  const HostOptions& o = parsed.options;
-  if (o.help) {
-    std::fputs(HostUsage().c_str(), stdout);
-    return 0;
-  }
-  std::string dir = o.dir.empty() ? DefaultDistFolder() : o.dir;
+  std::optional<int> CheckBeforeTheRun();
+  std::optional<int> BuildOutputs();
+  std::optional<int> BuildMachine();
+  std::optional<int> Run();
+  int Finish();
+
+ private:
+  const ConsoleFont* font() const { return font_ ? &*font_ : nullptr; }
+  std::optional<int> BuildWindow();
+  std::optional<int> BuildRecording();
+  std::optional<int> BuildAudioFile();
+  void BuildFrontends();
+  std::optional<int> RunInTheWindow();
+  std::string StartAtMissed() const;
+
+  const HostOptions& o_;
+  const std::chrono::steady_clock::time_point started_;
+  std::string dir_;
+  std::optional<ConsoleFont> font_;
+  std::string fontError_;
+  std::string recordPath_;
+  bool useWindow_ = false;
+  ClockKind clock_ = ClockKind::kVirtual;
+  std::vector<PlannedOutput> outputs_;
+  std::unique_ptr<StopOnSignal> stopOnSignal_;
+
+  // Destroyed in the reverse order: the machine first, then what it runs on.
+  FrontendChain frontends_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Recorder> recorder_;
+  std::unique_ptr<SdlAudioSink> speakers_;
+  std::unique_ptr<AudioCapture> capture_;
+  WavOutput audioFile_;
+  AudioSink* audio_ = nullptr;
+  Frontend* shown_ = nullptr;  // the window or the recording
+  // The player's machines go before the speakers they play on; the pass that
+  // delivers the timeline goes before the player.
+  std::unique_ptr<SeekController> player_;
+  TimelinePass timelinePass_;
+  Machine* running_ = nullptr;
+  std::unique_ptr<HandOverAudioSink> handOverAudio_;
+  std::unique_ptr<StartAtGate> gate_;
+  std::unique_ptr<Screenshots> screenshots_;
+  std::unique_ptr<RunOutputs> runOutputs_;
+  StopOnWriteFailure stopOnWriteFailure_;
+  std::unique_ptr<TimeLimit> timeLimit_;
+  std::unique_ptr<Machine> first_;
+  Terminal terminal_;
+  RunResult result_;
+};
+
+// The folder, the frontend, the outputs' places and the machine's settings,
+// all checked before a run that may be long.
+std::optional<int> HostRun::CheckBeforeTheRun() {
+  dir_ = o_.dir.empty() ? DefaultDistFolder() : o_.dir;
   std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) {
-    std::fprintf(stderr, "tovek: %s is not a folder (drive C:)\n", dir.c_str());
+  if (!std::filesystem::is_directory(dir_, ec)) {
+    std::fprintf(stderr, "tovek: %s is not a folder (drive C:)\n", dir_.c_str());
     return kExitUsage;
   }
-
-  std::string fontError;
-  std::optional<ConsoleFont> font = LoadConsoleFont(kDefaultConsoleFont, fontError);
-  const ConsoleFont* fontPtr = font ? &*font : nullptr;
+  font_ = LoadConsoleFont(kDefaultConsoleFont, fontError_);
 
   // The window where a display works; otherwise a recording.
-  std::string recordPath = o.recordPath;
-  bool useWindow = false;
-  if (!o.headless && recordPath.empty()) {
-    useWindow = DisplayAvailable();
-    if (!useWindow) {
-      recordPath = kDefaultRecording;
-      std::fprintf(stderr, "tovek: no display; recording the run to %s\n", recordPath.c_str());
+  recordPath_ = o_.recordPath;
+  if (!o_.headless && recordPath_.empty()) {
+    useWindow_ = DisplayAvailable();
+    if (!useWindow_) {
+      recordPath_ = kDefaultRecording;
+      std::fprintf(stderr, "tovek: no display; recording the run to %s\n", recordPath_.c_str());
     }
   }
-  // Every output's place is checked before a run that may be long.
-  const std::vector<PlannedOutput> outputs =
-      PlannedOutputs(o, recordPath.empty() ? std::vector<PlannedOutput>{}
-                                           : RecordingOutputs(recordPath, kFfmpegPath));
-  if (std::string problem = CheckOutputs(outputs, dir); !problem.empty()) {
+  outputs_ = PlannedOutputs(o_, recordPath_.empty() ? std::vector<PlannedOutput>{}
+                                                    : RecordingOutputs(recordPath_, kFfmpegPath));
+  if (std::string problem = CheckOutputs(outputs_, dir_); !problem.empty()) {
     std::fprintf(stderr, "tovek: %s\n", problem.c_str());
     return kExitUsage;
   }
   // Interrupted, the run removes what it had half written: from before the
   // first part file is made.
-  std::unique_ptr<StopOnSignal> stopOnSignal;
-  if (!outputs.empty()) stopOnSignal = std::make_unique<StopOnSignal>();
-  if (!font && (useWindow || !recordPath.empty() || !o.screenshots.empty())) {
-    std::fprintf(stderr, "tovek: text will show as blocks: %s\n", fontError.c_str());
+  if (!outputs_.empty()) stopOnSignal_ = std::make_unique<StopOnSignal>();
+  if (!font_ && (useWindow_ || !recordPath_.empty() || !o_.screenshots.empty())) {
+    std::fprintf(stderr, "tovek: text will show as blocks: %s\n", fontError_.c_str());
   }
-  ClockKind clock = o.clock.value_or(useWindow ? ClockKind::kReal : ClockKind::kVirtual);
+  clock_ = o_.clock.value_or(useWindow_ ? ClockKind::kReal : ClockKind::kVirtual);
   // A program's own work takes no machine time, so on the virtual clock a scene
   // that draws as fast as the card lets it would draw without end once the
   // card's bandwidth is lifted: time would only pass by its bus calls.
-  if (o.turbo && clock == ClockKind::kVirtual) {
+  if (o_.turbo && clock_ == ClockKind::kVirtual) {
     std::fprintf(stderr, "tovek: --turbo needs the real clock (a window, or --clock real)\n");
     return kExitUsage;
   }
   // The shell's environment holds the sound card's variable: one too long for
   // DOS is the user's to mend before the run.
-  if (auto entry = SoundEnvironment(o.sound, std::getenv(SoundVariable(o.sound)));
+  if (auto entry = SoundEnvironment(o_.sound, std::getenv(SoundVariable(o_.sound)));
       entry && !Dos::EnvironmentFits({*entry})) {
     std::fprintf(stderr,
                  "tovek: %s is too long for the DOS environment (%zu characters; it holds %u "
                  "bytes at most)\n",
-                 SoundVariable(o.sound), entry->size() - std::strlen(SoundVariable(o.sound)) - 1,
+                 SoundVariable(o_.sound), entry->size() - std::strlen(SoundVariable(o_.sound)) - 1,
                  unsigned(Dos::kMaxEnvironmentBytes));
     return kExitUsage;
   }
-  if (o.turbo && o.startAt > 0) {
+  if (o_.turbo && o_.startAt > 0) {
     std::fprintf(stderr,
                  "tovek: --turbo cannot go with --start-at, which plays ahead on the "
                  "virtual clock\n");
     return kExitUsage;
   }
+  return std::nullopt;
+}
 
-  FrontendChain frontends;
-  std::unique_ptr<Window> window;
-  std::unique_ptr<Recorder> recorder;
-  std::unique_ptr<SdlAudioSink> speakers;
-  std::unique_ptr<AudioCapture> capture;
-  WavOutput audioFile;
-  AudioSink* audio = nullptr;
-  Frontend* shown = nullptr;  // the window or the recording
-  // The player's machines go before the speakers they play on; the pass that
-  // delivers the timeline goes before the player.
-  std::unique_ptr<SeekController> player;
-  TimelinePass timelinePass;
-
-  if (useWindow) {
-    // The player's timeline: the same run, headless, beside this one.
-    timelinePass.Start([&](const std::string& tracePath) {
-      TimeLimit limit(kDefaultVirtualTimeLimit);
-      Machine pass(MachineConfigFrom(o, dir, ClockKind::kVirtual), &limit);
-      if (!pass.trace().Open(tracePath)) _exit(1);
-      // What goes wrong is for the watched run to say.
-      bool ended = false;
-      try {
-        pass.RunProgram(o.program, o.tail);
-        ended = true;
-      } catch (...) {
-      }
-      std::string error;
-      if (!pass.trace().Close(error) || !ended) _exit(1);
-    });
-    window = std::make_unique<Window>(fontPtr, o.scale);
+std::optional<int> HostRun::BuildWindow() {
+  // The player's timeline: the same run, headless, beside this one.
+  timelinePass_.Start([this](const std::string& tracePath) {
+    TimeLimit limit(kDefaultVirtualTimeLimit);
+    Machine pass(MachineConfigFrom(o_, dir_, ClockKind::kVirtual), &limit);
+    if (!pass.trace().Open(tracePath)) _exit(1);
+    // What goes wrong is for the watched run to say.
+    bool ended = false;
+    try {
+      pass.RunProgram(o_.program, o_.tail);
+      ended = true;
+    } catch (...) {
+    }
     std::string error;
-    if (!window->Open(error)) {
-      std::fprintf(stderr, "tovek: %s\n", error.c_str());
-      return 1;
-    }
-    shown = window.get();
-    speakers = std::make_unique<SdlAudioSink>();
-    audio = speakers.get();
-    if (!o.recordAudioPath.empty()) {
-      std::fprintf(stderr, "tovek: --record-audio works with --record or --headless; ignored\n");
-    }
-  } else if (!recordPath.empty()) {
-    recorder = std::make_unique<Recorder>(recordPath, fontPtr, kFfmpegPath, o.recordSize, o.scale);
-    std::string error, notice;
-    if (!recorder->Open(error, notice)) {
-      std::fprintf(stderr, "tovek: %s\n", error.c_str());
-      return kExitUsage;
-    }
-    if (!notice.empty()) std::fprintf(stderr, "tovek: %s\n", notice.c_str());
-    recorder->set_progress(isatty(2));
-    shown = recorder.get();
-    audio = &recorder->audio();
+    if (!pass.trace().Close(error) || !ended) _exit(1);
+  });
+  window_ = std::make_unique<Window>(font(), o_.scale);
+  std::string error;
+  if (!window_->Open(error)) {
+    std::fprintf(stderr, "tovek: %s\n", error.c_str());
+    return 1;
   }
-  if (!useWindow && !o.recordAudioPath.empty()) {
-    std::string error;
-    if (!audioFile.Open(o.recordAudioPath, AudioCapture::kRate, AudioCapture::kChannels, error)) {
-      std::fprintf(stderr, "tovek: %s\n", error.c_str());
-      return kExitUsage;
-    }
-    if (recorder) {
-      recorder->audio().AddOutput(&audioFile);
-    } else {
-      capture = std::make_unique<AudioCapture>();
-      capture->AddOutput(&audioFile);
-      audio = capture.get();
-    }
+  shown_ = window_.get();
+  speakers_ = std::make_unique<SdlAudioSink>();
+  audio_ = speakers_.get();
+  if (!o_.recordAudioPath.empty()) {
+    std::fprintf(stderr, "tovek: --record-audio works with --record or --headless; ignored\n");
   }
-  // Played ahead: the window or the recording, and the sound, begin at the
-  // first refresh from --start-at on, the clock going on from there as chosen.
-  Machine* running = nullptr;
-  std::unique_ptr<HandOverAudioSink> handOverAudio;
-  std::unique_ptr<StartAtGate> gate;
-  // The window is a player: its keys pause and seek, --start-at is its first
-  // seek.
-  if (window) {
-    player = std::make_unique<SeekController>(window.get(), audio, clock);
-    timelinePass.Deliver([&](SceneTimeline timeline) { player->SetTimeline(std::move(timeline)); });
-    audio = player->audio();
-    if (o.startAt > 0) player->SeekTo(o.startAt);
-    if (o.turbo) player->RefuseSeeks();
-    player->SetLandingObserver([&] { window->CountAfresh(); });
-    window->SetPlayer(player.get());
-    frontends.Add(player.get());
-  } else if (o.startAt > 0) {
-    if (audio) {
-      handOverAudio = std::make_unique<HandOverAudioSink>(audio);
-      audio = handOverAudio.get();
-    }
-    gate = std::make_unique<StartAtGate>(o.startAt, shown, [&](Nanos frameTime) {
-      if (recorder) recorder->StartAt(frameTime);
-      if (capture) capture->StartAt(frameTime);
-      if (handOverAudio) handOverAudio->HandOver(running->Now());
-      if (clock == ClockKind::kReal) running->clock().ContinueInRealTime();
-    });
-    frontends.Add(gate.get());
-  } else if (shown) {
-    frontends.Add(shown);
-  }
-  Screenshots screenshots(o.screenshots, fontPtr);
-  RunOutputs runOutputs(recorder.get(), audioFile.isOpen() ? &audioFile : nullptr,
-                        o.screenshots.empty() ? nullptr : &screenshots);
-  StopOnWriteFailure stopOnWriteFailure;
-  if (stopOnSignal) {
-    // A signal or a file that cannot be written ends the run.
-    frontends.Add(stopOnSignal.get());
-    stopOnWriteFailure.Watch([&] { return runOutputs.failed(); });
-    frontends.Add(&stopOnWriteFailure);
-  }
-  if (!o.screenshots.empty()) frontends.Add(&screenshots);
-  TimeLimit timeLimit(
-      o.timeLimit.value_or(clock == ClockKind::kVirtual ? kDefaultVirtualTimeLimit : 0));
-  if (timeLimit.limit() > 0) frontends.Add(&timeLimit);
+  return std::nullopt;
+}
 
-  auto makeMachine = [&](ClockKind kind) {
-    return std::make_unique<Machine>(MachineConfigFrom(o, dir, kind), &frontends, audio);
-  };
-  std::unique_ptr<Machine> first = makeMachine(o.startAt > 0 ? ClockKind::kVirtual : clock);
-  running = first.get();
-  if (std::string error;
-      !o.tracePath.empty() && !runOutputs.OpenTrace(first->trace(), o.tracePath, error)) {
+std::optional<int> HostRun::BuildRecording() {
+  recorder_ = std::make_unique<Recorder>(recordPath_, font(), kFfmpegPath, o_.recordSize, o_.scale);
+  std::string error, notice;
+  if (!recorder_->Open(error, notice)) {
     std::fprintf(stderr, "tovek: %s\n", error.c_str());
     return kExitUsage;
   }
-  Terminal terminal;
-  terminal.Attach(*first);
+  if (!notice.empty()) std::fprintf(stderr, "tovek: %s\n", notice.c_str());
+  recorder_->set_progress(isatty(2));
+  shown_ = recorder_.get();
+  audio_ = &recorder_->audio();
+  return std::nullopt;
+}
 
-  RunResult result;
-  if (window) {
-    std::atomic<bool> finished{false};
-    // At the end the window keeps the last screen, until a key ends it or a
-    // seek takes the run back.
-    player->SetEndObserver([&](Machine* ended) {
-      if (ended) window->ShowFinal(ended->vga().Snapshot());
-      finished = ended != nullptr;
-    });
-    std::thread runner([&] {
-      // A seek back replays from power-on: the trace then tells of that run.
-      auto replay = [&](ClockKind kind) {
-        auto m = makeMachine(kind);
-        if (!o.tracePath.empty()) runOutputs.ReopenTrace(m->trace());
-        terminal.Attach(*m);
-        return m;
-      };
-      player->Run(
-          std::move(first), replay,
-          [&](Machine* m) { window->SetKeyboard(m ? &m->keyboard() : nullptr); },
-          [&](Machine& m) {
-            result = RunMachine(m, o.program, o.tail);
-            return result.programEnded;
-          });
-      finished = true;
-    });
-    if (!window->Run(finished)) {
-      player->Release();
-      // Closed: the machine stops at its next chance to serve the host. One
-      // that never gives it one is cut off.
-      for (int i = 0; i < 100 && !finished; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      if (!finished) {
-        std::fflush(stdout);
-        RemoveLeftoversNow();
-        _exit(kExitClosed);
-      }
-      runner.join();
-      ReportRefreshes(o, player->machine(), window.get(), nullptr, started);
-      runOutputs.Abandon();
-      return kExitClosed;
-    }
-    player->Release();
-    runner.join();
-  } else {
-    result = RunMachine(*first, o.program, o.tail);
+std::optional<int> HostRun::BuildAudioFile() {
+  std::string error;
+  if (!audioFile_.Open(o_.recordAudioPath, AudioCapture::kRate, AudioCapture::kChannels, error)) {
+    std::fprintf(stderr, "tovek: %s\n", error.c_str());
+    return kExitUsage;
   }
-  Machine& machine = player ? player->machine() : *first;
-  ReportRefreshes(o, machine, window.get(), recorder.get(), started);
+  if (recorder_) {
+    recorder_->audio().AddOutput(&audioFile_);
+  } else {
+    capture_ = std::make_unique<AudioCapture>();
+    capture_->AddOutput(&audioFile_);
+    audio_ = capture_.get();
+  }
+  return std::nullopt;
+}
+
+// What the machine's refreshes and sound reach, in the order they pass.
+void HostRun::BuildFrontends() {
+  // The window is a player: its keys pause and seek, --start-at is its first
+  // seek.
+  if (window_) {
+    player_ = std::make_unique<SeekController>(window_.get(), audio_, clock_);
+    timelinePass_.Deliver(
+        [this](SceneTimeline timeline) { player_->SetTimeline(std::move(timeline)); });
+    audio_ = player_->audio();
+    if (o_.startAt > 0) player_->SeekTo(o_.startAt);
+    if (o_.turbo) player_->RefuseSeeks();
+    player_->SetLandingObserver([this] { window_->CountAfresh(); });
+    window_->SetPlayer(player_.get());
+    frontends_.Add(player_.get());
+  } else if (o_.startAt > 0) {
+    // Played ahead: the recording and the sound begin at the first refresh
+    // from --start-at on, the clock going on from there as chosen.
+    if (audio_) {
+      handOverAudio_ = std::make_unique<HandOverAudioSink>(audio_);
+      audio_ = handOverAudio_.get();
+    }
+    gate_ = std::make_unique<StartAtGate>(o_.startAt, shown_, [this](Nanos frameTime) {
+      if (recorder_) recorder_->StartAt(frameTime);
+      if (capture_) capture_->StartAt(frameTime);
+      if (handOverAudio_) handOverAudio_->HandOver(running_->Now());
+      if (clock_ == ClockKind::kReal) running_->clock().ContinueInRealTime();
+    });
+    frontends_.Add(gate_.get());
+  } else if (shown_) {
+    frontends_.Add(shown_);
+  }
+  screenshots_ = std::make_unique<Screenshots>(o_.screenshots, font());
+  runOutputs_ =
+      std::make_unique<RunOutputs>(recorder_.get(), audioFile_.isOpen() ? &audioFile_ : nullptr,
+                                   o_.screenshots.empty() ? nullptr : screenshots_.get());
+  if (stopOnSignal_) {
+    // A signal or a file that cannot be written ends the run.
+    frontends_.Add(stopOnSignal_.get());
+    stopOnWriteFailure_.Watch([this] { return runOutputs_->failed(); });
+    frontends_.Add(&stopOnWriteFailure_);
+  }
+  if (!o_.screenshots.empty()) frontends_.Add(screenshots_.get());
+  timeLimit_ = std::make_unique<TimeLimit>(
+      o_.timeLimit.value_or(clock_ == ClockKind::kVirtual ? kDefaultVirtualTimeLimit : 0));
+  if (timeLimit_->limit() > 0) frontends_.Add(timeLimit_.get());
+}
+
+std::optional<int> HostRun::BuildOutputs() {
+  if (useWindow_) {
+    if (auto status = BuildWindow()) return status;
+  } else if (!recordPath_.empty()) {
+    if (auto status = BuildRecording()) return status;
+  }
+  if (!useWindow_ && !o_.recordAudioPath.empty()) {
+    if (auto status = BuildAudioFile()) return status;
+  }
+  BuildFrontends();
+  return std::nullopt;
+}
+
+std::optional<int> HostRun::BuildMachine() {
+  first_ = std::make_unique<Machine>(
+      MachineConfigFrom(o_, dir_, o_.startAt > 0 ? ClockKind::kVirtual : clock_), &frontends_,
+      audio_);
+  running_ = first_.get();
+  if (std::string error;
+      !o_.tracePath.empty() && !runOutputs_->OpenTrace(first_->trace(), o_.tracePath, error)) {
+    std::fprintf(stderr, "tovek: %s\n", error.c_str());
+    return kExitUsage;
+  }
+  terminal_.Attach(*first_);
+  return std::nullopt;
+}
+
+std::optional<int> HostRun::RunInTheWindow() {
+  std::atomic<bool> finished{false};
+  // At the end the window keeps the last screen, until a key ends it or a seek
+  // takes the run back.
+  player_->SetEndObserver([&](Machine* ended) {
+    if (ended) window_->ShowFinal(ended->vga().Snapshot());
+    finished = ended != nullptr;
+  });
+  std::thread runner([&] {
+    // A seek back replays from power-on: the trace then tells of that run.
+    auto replay = [&](ClockKind kind) {
+      auto m = std::make_unique<Machine>(MachineConfigFrom(o_, dir_, kind), &frontends_, audio_);
+      if (!o_.tracePath.empty()) runOutputs_->ReopenTrace(m->trace());
+      terminal_.Attach(*m);
+      return m;
+    };
+    player_->Run(
+        std::move(first_), replay,
+        [&](Machine* m) { window_->SetKeyboard(m ? &m->keyboard() : nullptr); },
+        [&](Machine& m) {
+          result_ = RunMachine(m, o_.program, o_.tail);
+          return result_.programEnded;
+        });
+    finished = true;
+  });
+  if (!window_->Run(finished)) {
+    player_->Release();
+    // Closed: the machine stops at its next chance to serve the host. One
+    // that never gives it one is cut off.
+    for (int i = 0; i < 100 && !finished; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!finished) {
+      std::fflush(stdout);
+      RemoveLeftoversNow();
+      _exit(kExitClosed);
+    }
+    runner.join();
+    ReportRefreshes(o_, player_->machine(), window_.get(), nullptr, started_);
+    runOutputs_->Abandon();
+    return kExitClosed;
+  }
+  player_->Release();
+  runner.join();
+  return std::nullopt;
+}
+
+std::optional<int> HostRun::Run() {
+  if (window_) return RunInTheWindow();
+  result_ = RunMachine(*first_, o_.program, o_.tail);
+  return std::nullopt;
+}
+
+// Why a run played ahead showed nothing.
+std::string HostRun::StartAtMissed() const {
+  char text[200];
+  const Nanos now = running_->Now();
+  const double end = double(now) / double(kNanosPerSecond);
+  if (now < o_.startAt) {
+    std::snprintf(text, sizeof text, "--start-at: the run ended at %.3f s, before it", end);
+  } else {
+    std::snprintf(text, sizeof text,
+                  "--start-at: the run ended at %.3f s, after %g s but before the next refresh "
+                  "of the screen (one every %.1f ms): nothing to show or record",
+                  end, double(o_.startAt) / double(kNanosPerSecond),
+                  1000.0 * kRefreshRateDenominator / kRefreshRateNumerator);
+  }
+  return text;
+}
+
+// The end: what the run made is completed or removed, the final screen
+// printed, and the status found.
+int HostRun::Finish() {
+  Machine& machine = player_ ? player_->machine() : *first_;
+  running_ = &machine;
+  ReportRefreshes(o_, machine, window_.get(), recorder_.get(), started_);
   // The progress line ends before the messages and the screen of the end.
-  if (recorder) recorder->EndProgress(machine.Now());
-  if (result.poweredOff && result.status == TimeLimit::kExitStatus) {
+  if (recorder_) recorder_->EndProgress(machine.Now());
+  if (result_.poweredOff && result_.status == TimeLimit::kExitStatus) {
     // What was made up to the limit is kept.
     std::fflush(stdout);
     std::fprintf(stderr, "tovek: stopped after %g s of machine time (--time-limit)\n",
-                 double(timeLimit.limit()) / double(kNanosPerSecond));
-    result.poweredOff = false;
+                 double(timeLimit_->limit()) / double(kNanosPerSecond));
+    result_.poweredOff = false;
   }
   std::vector<std::string> errors;
-  if (stopOnWriteFailure.stopped()) {
+  if (stopOnWriteFailure_.stopped()) {
     // Cut short where the first file could not be written.
-    runOutputs.Fail(machine.Now(), errors);
-    terminal.Conclude(VideoFrame{}, true, false);
+    runOutputs_->Fail(machine.Now(), errors);
+    terminal_.Conclude(VideoFrame{}, true, false);
     for (const std::string& e : errors) std::fprintf(stderr, "tovek: %s\n", e.c_str());
     return StopOnWriteFailure::kExitStatus;
   }
-  if (result.poweredOff || StopSignal() != 0) {
+  if (result_.poweredOff || StopSignal() != 0) {
     // Closed or interrupted: nothing half-made stays behind.
-    runOutputs.Abandon();
-    return result.poweredOff ? result.status : 128 + StopSignal();
+    runOutputs_->Abandon();
+    return result_.poweredOff ? result_.status : 128 + StopSignal();
   }
 
-  int outError = result.programEnded ? terminal.Conclude(machine.vga().Snapshot(), o.noScreen, true)
-                                     : terminal.Conclude(VideoFrame{}, true, false);
+  int outError = result_.programEnded
+                     ? terminal_.Conclude(machine.vga().Snapshot(), o_.noScreen, true)
+                     : terminal_.Conclude(VideoFrame{}, true, false);
 
-  int status = result.status;
-  if (result.programEnded && status < 0) {
+  int status = result_.status;
+  if (result_.programEnded && status < 0) {
     // The shell could not start the program: EXEC's DOS error, negated.
-    std::fprintf(stderr, "%s\n", CannotStartMessage(machine, o.program).c_str());
+    std::fprintf(stderr, "%s\n", CannotStartMessage(machine, o_.program).c_str());
     // Nothing ran: there is nothing to record, trace or take a picture of.
-    runOutputs.Abandon();
+    runOutputs_->Abandon();
     return kExitNotStarted;
   }
-  if (gate && !gate->open()) {
+  if (gate_ && !gate_->open()) {
     // Nothing was handed over: there is no recording of nothing.
-    char text[200];
-    const double end = double(machine.Now()) / double(kNanosPerSecond);
-    if (machine.Now() < o.startAt) {
-      std::snprintf(text, sizeof text, "--start-at: the run ended at %.3f s, before it", end);
-    } else {
-      std::snprintf(text, sizeof text,
-                    "--start-at: the run ended at %.3f s, after %g s but before the next refresh "
-                    "of the screen (one every %.1f ms): nothing to show or record",
-                    end, double(o.startAt) / double(kNanosPerSecond),
-                    1000.0 * kRefreshRateDenominator / kRefreshRateNumerator);
-    }
-    errors.push_back(text);
-    runOutputs.Abandon();
+    errors.push_back(StartAtMissed());
+    runOutputs_->Abandon();
   }
-  if (result.programEnded && !machine.dos().execRefusal().empty() && runOutputs.any()) {
+  if (result_.programEnded && !machine.dos().execRefusal().empty() && runOutputs_->any()) {
     // A program the run needed could not be started (said above): what was
     // made shows only that, and an earlier file of the same name is kept.
     std::fprintf(stderr, "tovek: no output kept: a program of the run could not be started\n");
-    runOutputs.Abandon();
+    runOutputs_->Abandon();
   }
-  if (capture) capture->PadTo(machine.Now());
-  runOutputs.Complete(machine.Now(), errors);
+  if (capture_) capture_->PadTo(machine.Now());
+  runOutputs_->Complete(machine.Now(), errors);
   if (StopSignal() != 0) return 128 + StopSignal();
   if (outError != 0) {
     errors.push_back(std::string("cannot write to standard output: ") + std::strerror(outError));
@@ -413,6 +481,28 @@ int TovekMain(int argc, char** argv) {
     _exit(status);
   }
   return status;
+}
+
+}  // namespace
+
+int TovekMain(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
+  OpenClosedStandardStreams();
+  ParsedOptions parsed = ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "tovek: %s\nTry 'tovek --help' for the options.\n", parsed.error.c_str());
+    return kExitUsage;
+  }
+  if (parsed.options.help) {
+    std::fputs(HostUsage().c_str(), stdout);
+    return 0;
+  }
+  HostRun run(parsed.options, started);
+  if (auto status = run.CheckBeforeTheRun()) return *status;
+  if (auto status = run.BuildOutputs()) return *status;
+  if (auto status = run.BuildMachine()) return *status;
+  if (auto status = run.Run()) return *status;
+  return run.Finish();
 }
 
 }  // namespace tovek
