@@ -75,7 +75,10 @@ bool MusicPlayer::playable() const {
 
 void MusicPlayer::Rewind() {
   std::lock_guard lock(mutex_);
-  if (!file_.empty()) OpenModule();
+  // A module not played since it was opened is at its beginning already:
+  // opening costs more than the rest of the start-up (libopenmpt builds its
+  // resampler's tables for every module object).
+  if (!file_.empty() && (!module_ || touched_)) OpenModule();
 }
 
 void MusicPlayer::OpenModule() {
@@ -83,6 +86,7 @@ void MusicPlayer::OpenModule() {
   marks_.clear();
   rendered_ = 0;
   ended_ = false;
+  touched_ = false;
   if (file_.empty()) return;
   try {
     // A fresh module object each time: seeking back would keep effect state
@@ -118,6 +122,7 @@ uint16_t MusicPlayer::PositionAt(int64_t framesHeard) const {
 }
 
 size_t MusicPlayer::RenderChunk(int16_t* interleaved, size_t frames) {
+  touched_ = true;
   size_t done = output_.channels == 1
                     ? module_->read(output_.sampleRate, frames, interleaved)
                     : module_->read_interleaved_stereo(output_.sampleRate, frames, interleaved);

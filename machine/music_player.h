@@ -74,6 +74,7 @@ class MusicPlayer final : public AudioSource {
   std::unique_ptr<openmpt::module> module_;
   bool ended_ = false;
   bool silent_ = false;
+  bool touched_ = false;  // rendered from since it was opened
   int64_t rendered_ = 0;
   std::vector<Mark> marks_;  // ascending in frame and in position
 };

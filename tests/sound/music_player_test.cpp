@@ -167,20 +167,25 @@ TEST(MusicPlayer, CardFormats) {
 }
 
 TEST(MusicPlayer, RewindStartsTheSongAgainAsLoaded) {
-  MusicPlayer fresh(kStereo), replayed(kStereo);
   const auto file = WriteTestModule({.orders = {0, 1}, .rowsPerPattern = 16, .speed = 3});
-  ASSERT_TRUE(fresh.Load(file));
-  ASSERT_TRUE(replayed.Load(file));
-  std::vector<int16_t> a(2 * 44100), b(2 * 44100);
-  replayed.Render(b.data(), 44100);
-  replayed.Render(b.data(), 44100);
-  EXPECT_GT(replayed.PositionAt(88200), 0);
-  replayed.Rewind();
-  EXPECT_EQ(replayed.PositionAt(88200), 0);
-  fresh.Render(a.data(), 44100);
-  replayed.Render(b.data(), 44100);
-  EXPECT_EQ(a, b);
-  EXPECT_EQ(replayed.PositionAt(44100), fresh.PositionAt(44100));
+  // Rewound after playing two seconds, after one frame, and before playing
+  // at all (a module that was not played is not opened again).
+  for (size_t playedBefore : {size_t(88200), size_t(1), size_t(0)}) {
+    MusicPlayer fresh(kStereo), replayed(kStereo);
+    ASSERT_TRUE(fresh.Load(file));
+    ASSERT_TRUE(replayed.Load(file));
+    std::vector<int16_t> before(2 * 88200), a(2 * 44100), b(2 * 44100);
+    replayed.Render(before.data(), playedBefore);
+    if (playedBefore > 1) {
+      EXPECT_GT(replayed.PositionAt(int64_t(playedBefore)), 0);
+    }
+    replayed.Rewind();
+    EXPECT_EQ(replayed.PositionAt(88200), 0) << playedBefore;
+    fresh.Render(a.data(), 44100);
+    replayed.Render(b.data(), 44100);
+    EXPECT_EQ(a, b) << playedBefore;
+    EXPECT_EQ(replayed.PositionAt(44100), fresh.PositionAt(44100)) << playedBefore;
+  }
 }
 
 }  // namespace
