@@ -78,7 +78,10 @@ bool Window::Open(std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // No vsync: a present that waited for the display's refresh (often 60 Hz)
+  // would let the machine's 70 refreshes a second pile up behind it and drop
+  // some. Each refresh is presented as it comes; the display shows the latest.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_) {
     // The renderer's own 32-bit layout (0xAARRGGBB) is copied as it is; any
@@ -278,7 +281,9 @@ bool Window::TakeLatestFrame() {
     shown_ = latest_;
     std::swap(front_, pending_);
     newFrame_ = false;
-    if (pendingCounted_) ++stats_.shown;
+    // Taken but replaced before it was drawn.
+    if (frontCounted_) ++stats_.dropped;
+    frontCounted_ = pendingCounted_;
   }
   // Uploaded when drawn: the sharp scale draws from its own texture instead.
   sourceStale_ = scaledStale_ = true;
@@ -356,6 +361,10 @@ void Window::Draw() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, drawn, nullptr, &target);
+  // A refresh counts as shown once it is drawn for the present that follows.
+  std::lock_guard lock(frameMutex_);
+  if (frontCounted_) ++stats_.shown;
+  frontCounted_ = false;
 }
 
 void Window::ToggleFullscreen() {

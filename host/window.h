@@ -100,6 +100,7 @@ class Window final : public Frontend {
   bool newFrame_ = false;
   bool counting_ = true;
   bool pendingCounted_ = false;  // the waiting picture is one of the machine's refreshes
+  bool frontCounted_ = false;    // the picture taken is a refresh not yet drawn
   uint64_t lastNumber_ = 0;
   Stats stats_;
   std::atomic<bool> closed_{false};
