@@ -6,8 +6,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+
+#include "host/video_codec.h"
 
 namespace tovek {
 namespace {
@@ -149,7 +152,9 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
                arg == "--cpu" || arg == "--dos" || arg == "--memory" || arg == "--xms" ||
                arg == "--sound" || arg == "--trace" || arg == "--record" ||
                arg == "--record-audio" || arg == "--screenshot" || arg == "--time-limit" ||
-               arg == "--scale" || arg == "--record-size" || arg == "--start-at") {
+               arg == "--scale" || arg == "--record-size" || arg == "--start-at" ||
+               arg == "--jobs" || arg == "--preset" || arg == "--record-quality" ||
+               arg == "--segment") {
       if (!needValue()) return fail(arg + " needs a value");
       if (arg == "--dir") {
         if (value.empty()) return fail("--dir needs a folder");
@@ -249,6 +254,30 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
         auto start = ParseSeconds(value);
         if (!start) return fail("--start-at must be plain decimal seconds, not \"" + value + "\"");
         o.startAt = *start;
+      } else if (arg == "--jobs") {
+        auto jobs = ParseKb(value, 1, 256);
+        if (!jobs) return fail("--jobs must be a number from 1 to 256, not \"" + value + "\"");
+        o.jobs = int(*jobs);
+      } else if (arg == "--preset") {
+        if (!IsEncoderPreset(value)) {
+          return fail(
+              "--preset must be ultrafast, superfast, veryfast, faster, fast, medium, "
+              "slow, slower or veryslow, not \"" +
+              value + "\"");
+        }
+        o.preset = value;
+      } else if (arg == "--record-quality") {
+        if (!IsEncoderQuality(value)) {
+          return fail(
+              "--record-quality must be a number from 0 to 51 (lower is better) or "
+              "lossless, not \"" +
+              value + "\"");
+        }
+        o.quality = value;
+      } else if (arg == "--segment") {
+        auto segment = ParseRecordSegment(value);
+        if (!segment) return fail("--segment \"" + value + "\" is not START:END:THREADS:FILE");
+        o.segment = *segment;
       } else if (arg == "--scale") {
         auto scale = ParseWindowScale(value);
         if (!scale) return fail("--scale must be sharp, nearest or smooth, not \"" + value + "\"");
@@ -266,6 +295,22 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
     }
   }
   return parsed;
+}
+
+std::optional<RecordSegment> ParseRecordSegment(const std::string& text) {
+  // Nanoseconds, so that the times are the refreshes' own.
+  RecordSegment segment;
+  long long start = 0, end = 0;
+  int threads = 0, used = 0;
+  if (std::sscanf(text.c_str(), "%lld:%lld:%d:%n", &start, &end, &threads, &used) != 3 ||
+      used == 0 || size_t(used) >= text.size() || start < 0 || end < start || threads < 1) {
+    return std::nullopt;
+  }
+  segment.start = start;
+  segment.end = end;
+  segment.threads = threads;
+  segment.path = text.substr(size_t(used));
+  return segment;
 }
 
 std::string CheckOutputFolders(const HostOptions& o, const std::string& recordPath) {
@@ -314,6 +359,13 @@ Shows it in a window where a display works, else records it to tovek.mp4.
   --record FILE        record to FILE (.mp4, .mkv, .mov with ffmpeg; .y4m + .wav)
   --record-size WxH    the recording's picture, 4:3 (default 960x720; the
                        picture is scaled as --scale says)
+  --preset NAME        the encoder's speed against the file's size: ultrafast,
+                       superfast, veryfast (default), faster, fast, medium,
+                       slow, slower, veryslow
+  --record-quality Q   the encoder's constant rate factor, 0 to 51 (default
+                       18; lower is better and larger), or lossless
+  --jobs N             parts of the recording encoded at once (default: as
+                       many as the cores, on a machine of more than two)
   --record-audio FILE  write the music to a WAV file
   --screenshot T=FILE  save the screen shown at T seconds as PNG (repeatable)
   --time-limit S       stop the run after S seconds of machine time (0: never;

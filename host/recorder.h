@@ -17,7 +17,7 @@
 #include "host/child_process.h"
 #include "host/frame_pipeline.h"
 #include "host/record_size.h"
-#include "machine/frontend.h"
+#include "host/recording.h"
 
 namespace tovek {
 
@@ -30,7 +30,7 @@ constexpr int kRefreshRateDenominator = 1796;
 // enough to share.
 std::vector<std::string> DefaultVideoCodec();
 
-class Recorder final : public Frontend {
+class Recorder final : public Recording {
  public:
   // `ffmpeg` is the encoder to use; empty or not executable means none.
   Recorder(std::string path, const ConsoleFont* font, std::string ffmpeg = kFfmpegPath,
@@ -39,28 +39,19 @@ class Recorder final : public Frontend {
 
   // ffmpeg's video codec arguments ("-c:v", ...), before Open.
   void set_video_codec(std::vector<std::string> arguments) { videoCodec_ = std::move(arguments); }
-  // Prepares the output; false with `error` when it cannot be written. May
-  // change the path (.y4m without ffmpeg); `notice` then says so.
-  bool Open(std::string& error, std::string& notice);
-  AudioCapture& audio() { return audio_; }
+  bool Open(std::string& error, std::string& notice) override;
+  AudioCapture& audio() override { return audio_; }
   void Refresh(const VideoFrame& frame) override;
-  // The recording begins with the refresh at machine time `start` (a run
-  // played ahead to there) instead of at power-on.
-  void StartAt(Nanos start);
-  // Completes the file at machine time `end`; false with `error` on failure,
-  // in which case nothing is left behind.
-  bool Finish(Nanos end, std::string& error);
-  // Drops everything written so far (a run that did not end normally).
-  void Abandon();
+  void StartAt(Nanos start) override;
+  bool Finish(Nanos end, std::string& error) override;
+  void Abandon() override;
 
   const std::string& path() const { return path_; }
-  uint64_t frames() const { return frames_; }
-  // Frames that repeated the one before and were sent again as they were.
-  uint64_t repeated() const { return repeated_; }
-  void set_progress(bool on) { progress_ = on; }
-  // Shows the progress at the run's end and ends its line, before anything
-  // else of the run's end is printed.
-  void EndProgress(Nanos end);
+  uint64_t frames() const override { return frames_; }
+  // Repeats are sent again as they were.
+  uint64_t repeated() const override { return repeated_; }
+  void set_progress(bool on) override { progress_ = on; }
+  void EndProgress(Nanos end) override;
 
  private:
   class SoundPipe;

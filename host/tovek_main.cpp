@@ -1,8 +1,10 @@
 #include "host/tovek_main.h"
 
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "host/frontend_chain.h"
 #include "host/hand_over_audio_sink.h"
 #include "host/host_options.h"
+#include "host/parallel_recording.h"
 #include "host/progress_line.h"
 #include "host/recorder.h"
 #include "host/screenshots.h"
@@ -24,6 +27,7 @@
 #include "host/stop_on_signal.h"
 #include "host/terminal.h"
 #include "host/time_limit.h"
+#include "host/video_codec.h"
 #include "host/window.h"
 #include "machine/dos.h"
 #include "machine/faults.h"
@@ -100,7 +104,7 @@ RunResult RunMachine(Machine& machine, const HostOptions& o) {
 
 // What became of the machine's refreshes, in the trace and, with --stats, on
 // the terminal.
-void ReportRefreshes(const HostOptions& o, Machine& machine, Window* window, Recorder* recorder) {
+void ReportRefreshes(const HostOptions& o, Machine& machine, Window* window, Recording* recorder) {
   if (window) {
     const Window::Stats s = window->stats();
     machine.trace().Write(machine.Now(), "refreshes",
@@ -125,14 +129,59 @@ void ReportRefreshes(const HostOptions& o, Machine& machine, Window* window, Rec
   }
 }
 
+// A run for one part of a parallel recording: the same machine and program,
+// played ahead to the part's first refresh and stopped after its last, with
+// nothing else written.
+void RecordOnlyTheSegment(HostOptions& o) {
+  o.recordPath = o.segment->path;
+  o.startAt = o.segment->start;
+  o.timeLimit = o.segment->end;
+  o.tracePath.clear();
+  o.recordAudioPath.clear();
+  o.screenshots.clear();
+  o.stats = false;
+  o.headless = false;
+}
+
+int CoresAvailable() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+// In parts at once where that is faster: with ffmpeg, on the virtual clock,
+// and more than one part (by default, on a machine of more than two cores).
+std::unique_ptr<Recording> MakeRecording(const HostOptions& o, const std::string& path,
+                                         const ConsoleFont* font, ClockKind clock,
+                                         const std::vector<std::string>& arguments) {
+  const int cores = CoresAvailable();
+  const int jobs = o.jobs > 0 ? o.jobs : cores > 2 ? cores : 1;
+  const bool encoded = !HasExtension(path, ".y4m") && access(kFfmpegPath, X_OK) == 0;
+  if (jobs > 1 && encoded && clock == ClockKind::kVirtual && !o.segment) {
+    return std::make_unique<ParallelRecording>(path, font, arguments, jobs, cores);
+  }
+  auto recorder = std::make_unique<Recorder>(path, font, kFfmpegPath, o.recordSize, o.scale);
+  std::vector<std::string> codec = VideoCodecArguments(o.preset, o.quality);
+  if (o.segment) {
+    // A part begins a closed group of pictures, so that it joins the others
+    // as it is.
+    codec = VideoCodecArguments(o.preset, o.quality, o.segment->threads);
+    codec.insert(codec.end(), {"-flags", "+cgop"});
+  }
+  recorder->set_video_codec(codec);
+  return recorder;
+}
+
 }  // namespace
 
 int TovekMain(int argc, char** argv) {
-  ParsedOptions parsed = ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  ParsedOptions parsed = ParseHostOptions(arguments);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "tovek: %s\nTry 'tovek --help' for the options.\n", parsed.error.c_str());
     return kExitUsage;
   }
+  if (parsed.options.segment) RecordOnlyTheSegment(parsed.options);
   const HostOptions& o = parsed.options;
   if (o.help) {
     std::fputs(HostUsage().c_str(), stdout);
@@ -171,7 +220,7 @@ int TovekMain(int argc, char** argv) {
 
   FrontendChain frontends;
   std::unique_ptr<Window> window;
-  std::unique_ptr<Recorder> recorder;
+  std::unique_ptr<Recording> recorder;
   std::unique_ptr<StopOnSignal> stopOnSignal;
   std::unique_ptr<SdlAudioSink> speakers;
   std::unique_ptr<AudioCapture> capture;
@@ -194,7 +243,7 @@ int TovekMain(int argc, char** argv) {
     }
   } else if (!recordPath.empty()) {
     signal(SIGPIPE, SIG_IGN);  // a failing ffmpeg must not take the run with it
-    recorder = std::make_unique<Recorder>(recordPath, fontPtr, kFfmpegPath, o.recordSize, o.scale);
+    recorder = MakeRecording(o, recordPath, fontPtr, clock, arguments);
     std::string error, notice;
     if (!recorder->Open(error, notice)) {
       std::fprintf(stderr, "tovek: %s\n", error.c_str());
