@@ -23,6 +23,8 @@ namespace {
 
 // A part's run ends at its last refresh through the time limit.
 constexpr int kPartEndStatus = 124;
+// How much a refresh costs the encoder, a new picture against a repeat.
+constexpr uint64_t kNewPictureEffort = 10, kRepeatEffort = 1;
 
 // A run of tovek for one part: its output is not wanted, what it says on
 // standard error is kept for when it fails.
@@ -121,8 +123,11 @@ bool ParallelRecording::Open(std::string& error, std::string&) {
 }
 
 void ParallelRecording::Refresh(const VideoFrame& frame) {
-  if (!pipeline_.Take(frame) && !times_.empty()) ++repeated_;
+  const bool repeat = !pipeline_.Take(frame) && !times_.empty();
+  if (repeat) ++repeated_;
   times_.push_back(frame.time);
+  effort_.push_back((effort_.empty() ? 0 : effort_.back()) +
+                    (repeat ? kRepeatEffort : kNewPictureEffort));
   char text[64];
   std::snprintf(text, sizeof text, ": timing the run, %7.1f s",
                 double(frame.time) / double(kNanosPerSecond));
@@ -170,9 +175,24 @@ bool ParallelRecording::Finish(Nanos, std::string& error) {
   return true;
 }
 
+std::vector<size_t> ParallelRecording::Cuts(size_t parts) const {
+  std::vector<size_t> cuts = {0};
+  const uint64_t total = effort_.back();
+  for (size_t k = 1; k < parts; ++k) {
+    // The first frame past the part's share, but never an empty part.
+    const uint64_t share = total * k / parts;
+    size_t at = size_t(std::upper_bound(effort_.begin(), effort_.end(), share) - effort_.begin());
+    at = std::clamp(at, cuts.back() + 1, times_.size() - (parts - k));
+    cuts.push_back(at);
+  }
+  cuts.push_back(times_.size());
+  return cuts;
+}
+
 bool ParallelRecording::EncodeParts(std::string& error) {
   const uint64_t frames = times_.size();
   const size_t parts = size_t(std::clamp<uint64_t>(frames / kMinPartFrames, 1, uint64_t(jobs_)));
+  const std::vector<size_t> cuts = Cuts(parts);
   const int threads = std::max(1, cores_ / int(parts));
   const std::string self = SelfPath();
   if (self.empty()) {
@@ -187,7 +207,7 @@ bool ParallelRecording::EncodeParts(std::string& error) {
     }
   };
   for (size_t k = 0; k < parts; ++k) {
-    const size_t first = size_t(frames * k / parts), last = size_t(frames * (k + 1) / parts) - 1;
+    const size_t first = cuts[k], last = cuts[k + 1] - 1;
     const std::string part = (work_ / ("part-" + std::to_string(k) + ".mp4")).string();
     std::vector<std::string> argv = {self, "--segment",
                                      std::to_string(times_[first]) + ":" +
@@ -236,16 +256,15 @@ bool ParallelRecording::EncodeParts(std::string& error) {
     error = "ffmpeg ended with " + soundEncoder.ending() + " before the sound was encoded";
     ok = false;
   }
-  return ok && Join(parts, error);
+  return ok && Join(cuts, error);
 }
 
-bool ParallelRecording::Join(size_t parts, std::string& error) {
+bool ParallelRecording::Join(const std::vector<size_t>& cuts, std::string& error) {
   const std::filesystem::path list = work_ / "parts.txt";
   {
     std::ofstream out(list);
-    const uint64_t frames = times_.size();
-    for (size_t k = 0; k < parts; ++k) {
-      const uint64_t count = frames * (k + 1) / parts - frames * k / parts;
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+      const uint64_t count = cuts[k + 1] - cuts[k];
       // Each part lasts its frames exactly: its sound track, which the join
       // leaves out, may run on a little.
       const Nanos duration = Nanos(count * uint64_t(kRefreshRateDenominator) *

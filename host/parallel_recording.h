@@ -45,8 +45,11 @@ class ParallelRecording final : public Recording {
   uint64_t repeated() const override { return repeated_; }
 
  private:
+  // Where each of `parts` parts begins, by frame, and then the end: parts of
+  // about equal work for the encoder.
+  std::vector<size_t> Cuts(size_t parts) const;
   bool EncodeParts(std::string& error);
-  bool Join(size_t parts, std::string& error);
+  bool Join(const std::vector<size_t>& cuts, std::string& error);
   void ShowProgress(const std::string& text, bool force);
 
   std::string path_;
@@ -58,6 +61,9 @@ class ParallelRecording final : public Recording {
   AudioCapture audio_;
   FramePipeline pipeline_;    // tells a repeat
   std::vector<Nanos> times_;  // of every refresh recorded
+  // The encoder's work up to and including each refresh: a repeat is
+  // encoded in a fraction of the time of a new picture.
+  std::vector<uint64_t> effort_;
   uint64_t repeated_ = 0;
   Nanos start_ = 0;
   bool progress_ = false;

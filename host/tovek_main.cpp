@@ -252,7 +252,9 @@ int TovekMain(int argc, char** argv) {
     if (!notice.empty()) std::fprintf(stderr, "tovek: %s\n", notice.c_str());
     recorder->set_progress(isatty(2));
     shown = recorder.get();
-    audio = &recorder->audio();
+    // A part of a parallel recording leaves its sound out of the join: its
+    // music is heard by nobody, and its track is silence.
+    if (!o.segment) audio = &recorder->audio();
   }
   if (!useWindow && !o.recordAudioPath.empty()) {
     std::string error;
