@@ -104,11 +104,12 @@ void MusicPlayer::OpenModule() {
       auto* interactive = static_cast<openmpt::ext::interactive*>(
           unheard->get_interface(openmpt::ext::interactive_id));
       // A muted channel is not mixed, but its notes, effects and the song's
-      // tempo go on as they would be heard.
+      // tempo go on as they would be heard. Its interpolation is then never
+      // used and stays libopenmpt's own: choosing another rebuilds the
+      // resampler's tables, a few milliseconds of the start-up.
       for (int channel = 0; interactive && channel < unheard->get_num_channels(); ++channel) {
         interactive->set_channel_mute_status(channel, true);
       }
-      unheard->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 1);
       module = std::move(unheard);
     }
     module->set_repeat_count(0);

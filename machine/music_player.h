@@ -38,8 +38,8 @@ class MusicPlayer final : public AudioSource {
   MusicPlayer& operator=(const MusicPlayer&) = delete;
 
   // Whether the samples are heard. Nobody hearing them, the song is mixed
-  // with its channels muted, in mono and without interpolation, into a
-  // buffer of the player's own, at the card's rate and in the same steps, so
+  // with its channels muted, in mono, into a buffer of the player's own, at
+  // the card's rate and in the same steps, so
   // that it reaches every row at the same frame as when heard; what the
   // player then puts out is silence.
   enum class Listener { kHeard, kNobody };
