@@ -127,14 +127,21 @@ void Window::Refresh(const VideoFrame& frame) {
       if (counting_) ++stats_.repeated;
       return;
     }
-    latest_ = frame;
-    pending_.graphics = pipeline_.graphics();
-    pipeline_.ToArgb(pending_.argb.data(), pipeline_.width());
-    // The picture still waiting was replaced before it could be shown.
-    if (newFrame_ && pendingCounted_) ++stats_.dropped;
-    pendingCounted_ = counting_;
-    wake = !newFrame_;
-    haveFrame_ = newFrame_ = true;
+    if (waitingCount_ == kWaitingPictures) {
+      // The oldest picture still waiting is replaced before it could be shown.
+      if (waiting_[firstWaiting_].counted) ++stats_.dropped;
+      firstWaiting_ = (firstWaiting_ + 1) % kWaitingPictures;
+      --waitingCount_;
+    }
+    Waiting& next = waiting_[(firstWaiting_ + waitingCount_) % kWaitingPictures];
+    next.frame = frame;
+    next.picture.graphics = pipeline_.graphics();
+    pipeline_.ToArgb(next.picture.argb.data(), pipeline_.width());
+    next.counted = counting_;
+    latestMode_ = frame.mode;
+    wake = waitingCount_ == 0;
+    ++waitingCount_;
+    haveFrame_ = true;
   }
   if (wake && frameEvent_ != uint32_t(-1)) {
     SDL_Event event{};
@@ -145,7 +152,11 @@ void Window::Refresh(const VideoFrame& frame) {
 
 Window::Stats Window::stats() {
   std::lock_guard lock(frameMutex_);
-  return stats_;
+  Stats stats = stats_;
+  // Pictures still waiting when asked have not been shown.
+  for (size_t i = 0; i < waitingCount_; ++i)
+    stats.dropped += waiting_[(firstWaiting_ + i) % kWaitingPictures].counted ? 1 : 0;
+  return stats;
 }
 
 void Window::ServiceHost(Keyboard&) {
@@ -190,7 +201,7 @@ bool IsModifierKey(SDL_Keycode key) {
 
 bool Window::ShowsFinalText() {
   std::lock_guard lock(frameMutex_);
-  return haveFrame_ && latest_.mode == VideoMode::kText;
+  return haveFrame_ && latestMode_ == VideoMode::kText;
 }
 
 bool Window::Run(const std::atomic<bool>& finished) {
@@ -206,8 +217,9 @@ bool Window::Run(const std::atomic<bool>& finished) {
     SDL_Event event;
     // A new picture arrives as an event, so the window sleeps between the
     // machine's refreshes and not at all on a picture that stays; the timeout
-    // only notices the end of the run.
-    const bool events = SDL_WaitEventTimeout(&event, 50);
+    // only notices the end of the run. Behind, it does not wait at all.
+    const bool behind = PicturesWaiting();
+    const bool events = behind ? SDL_PollEvent(&event) : SDL_WaitEventTimeout(&event, 50);
     // Each event is handled on its own, so that the one that ends the run
     // leaves the rest queued.
     for (bool more = events; more; more = SDL_PollEvent(&event)) {
@@ -217,8 +229,8 @@ bool Window::Run(const std::atomic<bool>& finished) {
     if (closed_) return done;
     if (keyAfterEnd) return true;
     // Only a new picture or an event (expose, resize, fullscreen) needs
-    // drawing.
-    if (TakeLatestFrame() || events) Present();
+    // drawing; each present takes the next picture.
+    if (behind || PicturesWaiting() || events) Present();
   }
 }
 
@@ -274,16 +286,23 @@ void Window::Present() {
   SDL_RenderPresent(renderer_);
 }
 
-bool Window::TakeLatestFrame() {
+bool Window::PicturesWaiting() {
+  std::lock_guard lock(frameMutex_);
+  return waitingCount_ > 0;
+}
+
+bool Window::TakeNextFrame() {
   {
     std::lock_guard lock(frameMutex_);
-    if (!newFrame_) return false;
-    shown_ = latest_;
-    std::swap(front_, pending_);
-    newFrame_ = false;
+    if (waitingCount_ == 0) return false;
+    Waiting& oldest = waiting_[firstWaiting_];
+    shown_ = oldest.frame;
+    std::swap(front_, oldest.picture);
+    firstWaiting_ = (firstWaiting_ + 1) % kWaitingPictures;
+    --waitingCount_;
     // Taken but replaced before it was drawn.
     if (frontCounted_) ++stats_.dropped;
-    frontCounted_ = pendingCounted_;
+    frontCounted_ = oldest.counted;
   }
   // Uploaded when drawn: the sharp scale draws from its own texture instead.
   sourceStale_ = scaledStale_ = true;
@@ -338,7 +357,7 @@ SDL_Texture* Window::ScaledByWholeFactors(SDL_Texture* source, ScaledSize size) 
 }
 
 void Window::Draw() {
-  TakeLatestFrame();
+  TakeNextFrame();
   const bool graphics = shown_.mode == VideoMode::kGraphics;
   SDL_Texture* source = graphics ? graphics_ : text_;
   const int sourceWidth = graphics ? kGraphicsWidth : kScreenWidth;
