@@ -15,6 +15,7 @@
 #include "host/child_process.h"
 #include "host/host_options.h"
 #include "host/progress_line.h"
+#include "host/stop_on_signal.h"
 
 extern char** environ;
 
@@ -41,14 +42,21 @@ class PartRun {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    const int status = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
+    // A group of its own, with its encoder: Ctrl+C reaches this run alone,
+    // which then ends the parts' runs and their encoders together.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const int status = posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (status != 0) pid_ = -1;
     return status == 0;
   }
   pid_t pid() const { return pid_; }
   void Kill() {
-    if (pid_ > 0) kill(pid_, SIGKILL);
+    if (pid_ > 0) kill(-pid_, SIGKILL);
   }
   // How it ended, once reaped: true for the part's end.
   bool Ended(int status) {
@@ -233,8 +241,14 @@ bool ParallelRecording::EncodeParts(std::string& error) {
   size_t done = 0;
   bool ok = true;
   ShowProgress(": 0 of " + std::to_string(parts) + " parts encoded", true);
-  // Whichever part fails first ends the others at once.
+  // Whichever part fails first ends the others at once, and so does Ctrl+C.
   while (ok && done < parts) {
+    if (StopOnSignal::Received() != 0) {
+      error = path_ + ": interrupted while its parts were encoded";
+      ok = false;
+      stopAll();
+      break;
+    }
     for (size_t k = 0; ok && k < parts; ++k) {
       int status = 0;
       if (runs[k].pid() <= 0 || waitpid(runs[k].pid(), &status, WNOHANG) != runs[k].pid()) continue;

@@ -29,6 +29,10 @@ StopOnSignal::StopOnSignal() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+int StopOnSignal::Received() {
+  return received.load();
+}
+
 void StopOnSignal::ServiceHost(Keyboard&) {
   if (int signal = received.load()) throw PowerOff{128 + signal};
 }

@@ -392,7 +392,11 @@ int TovekMain(int argc, char** argv) {
   }
   if (recorder && !(gate && !gate->open())) {
     std::string error;
-    if (!recorder->Finish(machine.Now(), error)) errors.push_back(error);
+    if (!recorder->Finish(machine.Now(), error)) {
+      errors.push_back(error);
+      // Interrupted after the run, while the recording was being completed.
+      if (int signal = StopOnSignal::Received()) status = 128 + signal;
+    }
   }
   if (audioFile.isOpen()) {
     if (capture) capture->PadTo(machine.Now());
