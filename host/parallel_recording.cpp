@@ -24,8 +24,10 @@ namespace {
 
 // A part's run ends at its last refresh through the time limit.
 constexpr int kPartEndStatus = 124;
-// How much a refresh costs the encoder, a new picture against a repeat.
-constexpr uint64_t kNewPictureEffort = 10, kRepeatEffort = 1;
+// How much a refresh costs the encoder, a new picture against a repeat
+// (which x264 still searches, block by block): measured on the demo, a
+// tenth left the part with the closing picture seconds behind the others.
+constexpr uint64_t kNewPictureEffort = 2, kRepeatEffort = 1;
 
 // A run of tovek for one part: its output is not wanted, what it says on
 // standard error is kept for when it fails.

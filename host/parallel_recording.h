@@ -62,7 +62,7 @@ class ParallelRecording final : public Recording {
   FramePipeline pipeline_;    // tells a repeat
   std::vector<Nanos> times_;  // of every refresh recorded
   // The encoder's work up to and including each refresh: a repeat is
-  // encoded in a fraction of the time of a new picture.
+  // encoded in about half the time of a new picture.
   std::vector<uint64_t> effort_;
   uint64_t repeated_ = 0;
   Nanos start_ = 0;
