@@ -2,12 +2,14 @@
 // its goal (and, where one exists, the limit beside it):
 //   headless on the virtual clock, no output: times real time (goal >= 200)
 //     and the host's peak resident memory;
-//   start-up: process start to the first mode 13h refresh (goal < 60 ms);
+//   start-up: process start to the first mode 13h refresh (goal < 20 ms);
 //   --record at 960 x 720 against ffmpeg encoding the same frames from a file
 //     with the same settings, in the same run (goal <= 1.3x the encoder
-//     alone, >= 10x real time);
+//     alone);
+//   --record in parts at once against one pass, in the same run (goal >= 10x
+//     real time at 960 x 720, >= 5x at 1440 x 1080);
 //   the window under Xvfb on the real clock, 30 s on a held picture and 30 s
-//     in a scene: host processor per second of run (goals < 2 % and < 15 % of
+//     in a scene: host processor per second of run (goals < 1 % and < 15 % of
 //     a core) and refreshes dropped (goal 0);
 //   peak DOS memory of each timeline entry.
 // They take minutes: run them with --benchmark_filter when needed.
@@ -133,7 +135,7 @@ void BM_StartUpToFirstMode13hRefresh(benchmark::State& state) {
   std::sort(walls.begin(), walls.end());
   state.counters["median_ms"] = walls[walls.size() / 2] * 1000;
   state.counters["min_ms"] = walls.front() * 1000;
-  state.counters["goal_ms_max"] = 60;
+  state.counters["goal_ms_max"] = 20;
 }
 BENCHMARK(BM_StartUpToFirstMode13hRefresh)
     ->Unit(benchmark::kMillisecond)
@@ -155,7 +157,7 @@ void BM_RecordAgainstTheEncoderAlone(benchmark::State& state) {
   Run record, encoder;
   double machine = 0;
   for (auto _ : state) {
-    record = Spawn({kTovek, "--record", mp4, "--no-screen", "--trace", trace});
+    record = Spawn({kTovek, "--record", mp4, "--no-screen", "--jobs", "1", "--trace", trace});
     machine = EndTime(trace);
     // The same frames and sound into files, then the same settings on them.
     Run frames = Spawn({kTovek, "--record", y4m, "--no-screen"});
@@ -199,12 +201,53 @@ void BM_RecordAgainstTheEncoderAlone(benchmark::State& state) {
   state.counters["times_the_encoder"] = record.wall / encoder.wall;
   state.counters["goal_times_the_encoder_max"] = 1.3;
   state.counters["times_real_time"] = machine / record.wall;
-  state.counters["goal_times_real_time_min"] = 10;
   state.counters["limit_times_real_time"] = machine / encoder.wall;
   state.counters["record_cpu_s"] = record.cpu;
   state.counters["host_peak_rss_MiB"] = record.peakRssMiB;
 }
 BENCHMARK(BM_RecordAgainstTheEncoderAlone)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// A recording in parts at once against one in one pass, in the same run, at
+// the default quality: times real time (goal >= 10 at 960 x 720, >= 5 at
+// 1440 x 1080) and the speed-up over one pass (goal >= 0.8 x the parts, for
+// as many parts as the cores over those one encoder keeps busy). Arguments:
+// the parts (0: tovek's default, as many as the cores) and the picture's
+// height.
+void BM_RecordInParts(benchmark::State& state) {
+  const std::string one = Temp("one.mp4"), parts = Temp("parts.mp4"), trace = Temp("parts.jsonl");
+  const std::string size =
+      std::to_string(state.range(1) * 4 / 3) + "x" + std::to_string(state.range(1));
+  Run single, parallel;
+  double machine = 0;
+  for (auto _ : state) {
+    single = Spawn({kTovek, "--record", one, "--no-screen", "--jobs", "1", "--record-size", size});
+    std::vector<std::string> args = {kTovek,          "--record", parts,     "--no-screen",
+                                     "--record-size", size,       "--trace", trace};
+    if (state.range(0) > 0) args.insert(args.end(), {"--jobs", std::to_string(state.range(0))});
+    parallel = Spawn(args);
+    machine = EndTime(trace);
+    if (single.status != 0 || parallel.status != 0)
+      state.SkipWithError((single.err + parallel.err).c_str());
+  }
+  for (const std::string& f : {one, parts, trace}) std::remove(f.c_str());
+  state.counters["one_pass_wall_s"] = single.wall;
+  state.counters["parts_wall_s"] = parallel.wall;
+  state.counters["one_pass_times_real_time"] = machine / single.wall;
+  state.counters["times_real_time"] = machine / parallel.wall;
+  state.counters["goal_times_real_time_min"] = state.range(1) > 720 ? 5 : 10;
+  state.counters["speed_up"] = single.wall / parallel.wall;
+  if (state.range(0) > 0) state.counters["goal_speed_up_min"] = 0.8 * double(state.range(0));
+  state.counters["parts_cpu_s"] = parallel.cpu;
+  state.counters["one_pass_cpu_s"] = single.cpu;
+}
+BENCHMARK(BM_RecordInParts)
+    ->Args({0, 720})
+    ->Args({2, 720})
+    ->Args({3, 720})
+    ->Args({0, 1080})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 void WindowRun(benchmark::State& state, const std::vector<std::string>& args, double seconds) {
   tovek::test::Xvfb server(500);
@@ -237,7 +280,7 @@ void BM_WindowOnAHeldPicture(benchmark::State& state) {
   // program waits for each.
   WindowRun(state, {"--dir", TOVEK_TEST_DIST_DIR, "--program", "PATTERN.EXE", "--", "frames=2100"},
             30);
-  state.counters["goal_cpu_percent_max"] = 2;
+  state.counters["goal_cpu_percent_max"] = 1;
 }
 BENCHMARK(BM_WindowOnAHeldPicture)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

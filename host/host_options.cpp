@@ -4,9 +4,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+
+#include "host/video_codec.h"
 
 namespace tovek {
 namespace {
@@ -211,6 +214,39 @@ std::string ParseStartAt(HostOptions& o, const std::string& value) {
   return {};
 }
 
+std::string ParseJobs(HostOptions& o, const std::string& value) {
+  auto jobs = ParseKb(value, 1, 256);
+  if (!jobs) return "--jobs must be a number from 1 to 256, not \"" + value + "\"";
+  o.jobs = int(*jobs);
+  return {};
+}
+
+std::string ParsePreset(HostOptions& o, const std::string& value) {
+  if (!IsEncoderPreset(value)) {
+    return "--preset must be ultrafast, superfast, veryfast, faster, fast, medium, slow, slower "
+           "or veryslow, not \"" +
+           value + "\"";
+  }
+  o.preset = value;
+  return {};
+}
+
+std::string ParseQuality(HostOptions& o, const std::string& value) {
+  if (!IsEncoderQuality(value)) {
+    return "--record-quality must be a number from 0 to 51 (lower is better) or lossless, not \"" +
+           value + "\"";
+  }
+  o.quality = value;
+  return {};
+}
+
+std::string ParseSegment(HostOptions& o, const std::string& value) {
+  auto segment = ParseRecordSegment(value);
+  if (!segment) return "--segment \"" + value + "\" is not START:END:THREADS:FILE";
+  o.segment = *segment;
+  return {};
+}
+
 std::string ParseScale(HostOptions& o, const std::string& value) {
   auto scale = ParseWindowScale(value);
   if (!scale) return "--scale must be sharp, nearest or smooth, not \"" + value + "\"";
@@ -283,6 +319,18 @@ constexpr HostOption kOptions[] = {
      "the recording's picture, 4:3, with --record (default\n960x720; the picture is scaled as "
      "--scale says)",
      nullptr, ParseRecordSizeOption},
+    {"--preset", "NAME",
+     "the encoder's speed against the file's size: ultrafast,\nsuperfast, veryfast (default), "
+     "faster, fast, medium,\nslow, slower, veryslow",
+     nullptr, ParsePreset},
+    {"--record-quality", "Q",
+     "the encoder's constant rate factor, 0 to 51 (default\n18; lower is better and larger), or "
+     "lossless",
+     nullptr, ParseQuality},
+    {"--jobs", "N",
+     "parts of the recording encoded at once (default: as\nmany as the cores, on a machine of "
+     "more than two)",
+     nullptr, ParseJobs},
     {"--record-audio", "FILE", "write the music to a WAV file", nullptr, ParseRecordAudio},
     {"--screenshot", "T=FILE", "save the screen shown at T seconds as PNG (repeatable)", nullptr,
      ParseScreenshot},
@@ -307,6 +355,8 @@ constexpr HostOption kOptions[] = {
     {"--headless", nullptr, "no window and no recording (virtual clock)", &HostOptions::headless,
      nullptr},
     {"--help", nullptr, "this text", &HostOptions::help, nullptr},
+    // The runs that a parallel recording starts for its parts; not for users.
+    {"--segment", "START:END:THREADS:FILE", nullptr, nullptr, ParseSegment},
 };
 
 const HostOption* FindOption(const std::string& name) {
@@ -372,6 +422,22 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& args) {
   return parsed;
 }
 
+std::optional<RecordSegment> ParseRecordSegment(const std::string& text) {
+  // Nanoseconds, so that the times are the refreshes' own.
+  RecordSegment segment;
+  long long start = 0, end = 0;
+  int threads = 0, used = 0;
+  if (std::sscanf(text.c_str(), "%lld:%lld:%d:%n", &start, &end, &threads, &used) != 3 ||
+      used == 0 || size_t(used) >= text.size() || start < 0 || end < start || threads < 1) {
+    return std::nullopt;
+  }
+  segment.start = start;
+  segment.end = end;
+  segment.threads = threads;
+  segment.path = text.substr(size_t(used));
+  return segment;
+}
+
 std::string HostUsage() {
   std::string usage = R"(usage: tovek [options] [-- command tail]
 
@@ -380,7 +446,8 @@ the distribution folder as drive C:, and ends with the program's exit code.
 Shows it in a window where a display works, else records it to tovek.mp4.
 
 )";
-  for (const HostOption& option : kOptions) usage += OptionHelp(option);
+  for (const HostOption& option : kOptions)
+    if (option.help) usage += OptionHelp(option);
   return usage + R"(
 The words after -- reach the program as its command tail.
 In the window: Space pause, Left/Right 5 s back/forward, PageUp/PageDown (or

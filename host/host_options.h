@@ -17,6 +17,15 @@ struct ScheduledScreenshot {
   std::string path;
 };
 
+// One part of a parallel recording, made by a run of its own: the refreshes
+// from machine time `start` to `end`, both included, into `path`, by an
+// encoder of `threads` threads.
+struct RecordSegment {
+  Nanos start = 0, end = 0;
+  int threads = 1;
+  std::string path;
+};
+
 struct HostOptions {
   std::string dir;  // empty: the dist folder beside the executable
   std::string program = "TOVEK.EXE";
@@ -41,6 +50,14 @@ struct HostOptions {
   Nanos startAt = 0;
   WindowScale scale = WindowScale::kSharp;
   RecordSize recordSize;
+  // Parts of a recording encoded at once; 0: as many as the cores.
+  int jobs = 0;
+  // The encoder's trade of speed against size (x264's preset) and its
+  // quality: a constant rate factor, or "lossless".
+  std::string preset = "veryfast";
+  std::string quality = "18";
+  // Set only in the runs that a parallel recording starts for its parts.
+  std::optional<RecordSegment> segment;
   bool stats = false;
   bool turbo = false;
   bool noScreen = false;
@@ -54,6 +71,8 @@ struct ParsedOptions {
 };
 
 ParsedOptions ParseHostOptions(const std::vector<std::string>& args);
+// "START:END:THREADS:FILE", the times in nanoseconds: the value of --segment.
+std::optional<RecordSegment> ParseRecordSegment(const std::string& text);
 // "esc@12.5,x@3": characters typed at clock seconds.
 std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& text);
 std::string HostUsage();

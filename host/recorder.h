@@ -19,6 +19,7 @@
 #include "host/output_file.h"
 #include "host/output_paths.h"
 #include "host/record_size.h"
+#include "host/recording.h"
 #include "host/wav_output.h"
 #include "machine/frontend.h"
 
@@ -37,7 +38,7 @@ std::vector<std::string> DefaultVideoCodec();
 // not executable: none): the video, and the sound beside a Y4M video.
 std::vector<PlannedOutput> RecordingOutputs(const std::string& path, const std::string& ffmpeg);
 
-class Recorder final : public Frontend {
+class Recorder final : public Recording {
  public:
   // `ffmpeg` is the encoder to use; empty or not executable means none.
   Recorder(std::string path, const ConsoleFont* font, std::string ffmpeg = kFfmpegPath,
@@ -46,31 +47,20 @@ class Recorder final : public Frontend {
 
   // ffmpeg's video codec arguments ("-c:v", ...), before Open.
   void set_video_codec(std::vector<std::string> arguments) { videoCodec_ = std::move(arguments); }
-  // Prepares the output; false with `error` when it cannot be written. May
-  // change the path (.y4m without ffmpeg); `notice` then says so.
-  bool Open(std::string& error, std::string& notice);
-  AudioCapture& audio() { return audio_; }
+  bool Open(std::string& error, std::string& notice) override;
+  AudioCapture& audio() override { return audio_; }
   void Refresh(const VideoFrame& frame) override;
-  // The recording begins with the refresh at machine time `start` (a run
-  // played ahead to there) instead of at power-on.
-  void StartAt(Nanos start);
-  // Completes the file at machine time `end`; false with `error` on failure,
-  // in which case nothing is left behind.
-  bool Finish(Nanos end, std::string& error);
-  // Drops everything written so far (a run that did not end normally).
-  void Abandon();
-  // A write failed or the encoder ended during the run: the recording can no
-  // longer be complete (Finish then says why).
-  bool failed() const;
+  void StartAt(Nanos start) override;
+  bool Finish(Nanos end, std::string& error) override;
+  void Abandon() override;
+  bool failed() const override;
 
   const std::string& path() const { return path_; }
-  uint64_t frames() const { return frames_; }
-  // Frames that repeated the one before and were sent again as they were.
-  uint64_t repeated() const { return repeated_; }
-  void set_progress(bool on) { progress_ = on; }
-  // Shows the progress at the run's end and ends its line, before anything
-  // else of the run's end is printed.
-  void EndProgress(Nanos end);
+  uint64_t frames() const override { return frames_; }
+  // Repeats are sent again as they were.
+  uint64_t repeated() const override { return repeated_; }
+  void set_progress(bool on) override { progress_ = on; }
+  void EndProgress(Nanos end) override;
 
  private:
   class SoundPipe;

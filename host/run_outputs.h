@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/output_file.h"
-#include "host/recorder.h"
+#include "host/recording.h"
 #include "host/screenshots.h"
 #include "host/wav_output.h"
 #include "machine/trace.h"
@@ -17,7 +17,7 @@ namespace tovek {
 class RunOutputs {
  public:
   // Each may be null (not asked for); they stay the caller's.
-  RunOutputs(Recorder* recorder, WavOutput* audio, Screenshots* screenshots)
+  RunOutputs(Recording* recorder, WavOutput* audio, Screenshots* screenshots)
       : recorder_(recorder), audio_(audio), screenshots_(screenshots) {}
   ~RunOutputs() { Abandon(); }
   RunOutputs(const RunOutputs&) = delete;
@@ -44,7 +44,7 @@ class RunOutputs {
  private:
   std::string TraceFailure(int error) const;
 
-  Recorder* recorder_;
+  Recording* recorder_;
   WavOutput* audio_;
   Screenshots* screenshots_;
   Trace* trace_ = nullptr;

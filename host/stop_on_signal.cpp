@@ -65,6 +65,10 @@ StopOnSignal::StopOnSignal() {
     sigaction(kCrashes[i], &crash, &previousCrashAction[i]);
 }
 
+int StopOnSignal::Received() {
+  return received.load();
+}
+
 void StopOnSignal::ServiceHost(Keyboard&) {
   if (int signal = received.load()) throw PowerOff{128 + signal};
 }

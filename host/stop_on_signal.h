@@ -16,6 +16,8 @@ class StopOnSignal final : public Frontend {
   void Refresh(const VideoFrame&) override {}
   // Throws PowerOff{128 + signal} once a signal has arrived.
   void ServiceHost(Keyboard& keyboard) override;
+  // The signal that arrived, or 0: for waits outside the machine's run.
+  static int Received();
 };
 
 // The signal that asked the run to stop, or 0. What waits on a helper or a

@@ -1,7 +1,9 @@
 #include "host/tovek_main.h"
 
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "host/host_options.h"
 #include "host/leftovers.h"
 #include "host/output_paths.h"
+#include "host/parallel_recording.h"
 #include "host/progress_line.h"
 #include "host/recorder.h"
 #include "host/run_machine.h"
@@ -34,6 +37,7 @@
 #include "host/terminal.h"
 #include "host/time_limit.h"
 #include "host/timeline_pass.h"
+#include "host/video_codec.h"
 #include "host/window.h"
 #include "machine/dos.h"
 #include "machine/faults.h"
@@ -56,7 +60,7 @@ std::string DefaultDistFolder() {
 
 // What became of the machine's refreshes, in the trace and, with --stats, on
 // the terminal.
-void ReportRefreshes(const HostOptions& o, Machine& machine, Window* window, Recorder* recorder,
+void ReportRefreshes(const HostOptions& o, Machine& machine, Window* window, Recording* recorder,
                      std::chrono::steady_clock::time_point started) {
   if (window) {
     const Window::Stats s = window->stats();
@@ -90,13 +94,59 @@ void ReportRefreshes(const HostOptions& o, Machine& machine, Window* window, Rec
   }
 }
 
+// A run for one part of a parallel recording: the same machine and program,
+// played ahead to the part's first refresh and stopped after its last, with
+// nothing else written.
+void RecordOnlyTheSegment(HostOptions& o) {
+  o.recordPath = o.segment->path;
+  o.startAt = o.segment->start;
+  o.timeLimit = o.segment->end;
+  o.tracePath.clear();
+  o.recordAudioPath.clear();
+  o.screenshots.clear();
+  o.stats = false;
+  o.headless = false;
+}
+
+int CoresAvailable() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+// In parts at once where that is faster: with ffmpeg, on the virtual clock,
+// and more than one part (by default, on a machine of more than two cores).
+std::unique_ptr<Recording> MakeRecording(const HostOptions& o, const std::string& path,
+                                         const ConsoleFont* font, ClockKind clock,
+                                         const std::vector<std::string>& arguments) {
+  const int cores = CoresAvailable();
+  const int jobs = o.jobs > 0 ? o.jobs : cores > 2 ? cores : 1;
+  const bool encoded = !HasExtension(path, ".y4m") && access(kFfmpegPath, X_OK) == 0;
+  if (jobs > 1 && encoded && clock == ClockKind::kVirtual && !o.segment) {
+    return std::make_unique<ParallelRecording>(path, font, arguments, jobs, cores);
+  }
+  auto recorder = std::make_unique<Recorder>(path, font, kFfmpegPath, o.recordSize, o.scale);
+  std::vector<std::string> codec = VideoCodecArguments(o.preset, o.quality);
+  if (o.segment) {
+    // A part begins a closed group of pictures, so that it joins the others
+    // as it is.
+    codec = VideoCodecArguments(o.preset, o.quality, o.segment->threads);
+    codec.insert(codec.end(), {"-flags", "+cgop"});
+  }
+  recorder->set_video_codec(codec);
+  return recorder;
+}
+
 // One run of the command: what it is shown on, records and writes, built from
 // the options before the machine starts; the run itself; and its end. Each
 // step that can end the command before the run returns its exit status.
 class HostRun {
  public:
-  HostRun(const HostOptions& o, std::chrono::steady_clock::time_point started)
-      : o_(o), started_(started) {}
+  // `arguments`: the command line after the program's name, which the runs of a
+  // recording's parts repeat.
+  HostRun(const HostOptions& o, std::vector<std::string> arguments,
+          std::chrono::steady_clock::time_point started)
+      : o_(o), arguments_(std::move(arguments)), started_(started) {}
 
   std::optional<int> CheckBeforeTheRun();
   std::optional<int> BuildOutputs();
@@ -114,6 +164,7 @@ class HostRun {
   std::string StartAtMissed() const;
 
   const HostOptions& o_;
+  const std::vector<std::string> arguments_;
   const std::chrono::steady_clock::time_point started_;
   std::string dir_;
   std::optional<ConsoleFont> font_;
@@ -127,7 +178,7 @@ class HostRun {
   // Destroyed in the reverse order: the machine first, then what it runs on.
   FrontendChain frontends_;
   std::unique_ptr<Window> window_;
-  std::unique_ptr<Recorder> recorder_;
+  std::unique_ptr<Recording> recorder_;
   std::unique_ptr<SdlAudioSink> speakers_;
   std::unique_ptr<AudioCapture> capture_;
   WavOutput audioFile_;
@@ -241,7 +292,7 @@ std::optional<int> HostRun::BuildWindow() {
 }
 
 std::optional<int> HostRun::BuildRecording() {
-  recorder_ = std::make_unique<Recorder>(recordPath_, font(), kFfmpegPath, o_.recordSize, o_.scale);
+  recorder_ = MakeRecording(o_, recordPath_, font(), clock_, arguments_);
   std::string error, notice;
   if (!recorder_->Open(error, notice)) {
     std::fprintf(stderr, "tovek: %s\n", error.c_str());
@@ -250,7 +301,9 @@ std::optional<int> HostRun::BuildRecording() {
   if (!notice.empty()) std::fprintf(stderr, "tovek: %s\n", notice.c_str());
   recorder_->set_progress(isatty(2));
   shown_ = recorder_.get();
-  audio_ = &recorder_->audio();
+  // A part of a parallel recording leaves its sound out of the join: its
+  // music is heard by nobody, and its track is silence.
+  if (!o_.segment) audio_ = &recorder_->audio();
   return std::nullopt;
 }
 
@@ -488,16 +541,18 @@ int HostRun::Finish() {
 int TovekMain(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
   OpenClosedStandardStreams();
-  ParsedOptions parsed = ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  ParsedOptions parsed = ParseHostOptions(arguments);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "tovek: %s\nTry 'tovek --help' for the options.\n", parsed.error.c_str());
     return kExitUsage;
   }
+  if (parsed.options.segment) RecordOnlyTheSegment(parsed.options);
   if (parsed.options.help) {
     std::fputs(HostUsage().c_str(), stdout);
     return 0;
   }
-  HostRun run(parsed.options, started);
+  HostRun run(parsed.options, arguments, started);
   if (auto status = run.CheckBeforeTheRun()) return *status;
   if (auto status = run.BuildOutputs()) return *status;
   if (auto status = run.BuildMachine()) return *status;

@@ -71,7 +71,10 @@ bool Window::Open(std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // No vsync: a present that waited for the display's refresh (often 60 Hz)
+  // would let the machine's 70 refreshes a second pile up behind it and drop
+  // some. Each refresh is presented as it comes; the display shows the latest.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_) {
     // The renderer's own 32-bit layout (0xAARRGGBB) is copied as it is; any
@@ -117,14 +120,21 @@ void Window::Refresh(const VideoFrame& frame) {
       if (counting_) ++stats_.repeated;
       return;
     }
-    latest_ = frame;
-    pending_.graphics = pipeline_.graphics();
-    pipeline_.ToArgb(pending_.argb.data(), pipeline_.width());
-    // The picture still waiting was replaced before it could be shown.
-    if (newFrame_ && pendingCounted_) ++stats_.dropped;
-    pendingCounted_ = counting_;
-    wake = !newFrame_;
-    haveFrame_ = newFrame_ = true;
+    if (waitingCount_ == kWaitingPictures) {
+      // The oldest picture still waiting is replaced before it could be shown.
+      if (waiting_[firstWaiting_].counted) ++stats_.dropped;
+      firstWaiting_ = (firstWaiting_ + 1) % kWaitingPictures;
+      --waitingCount_;
+    }
+    Waiting& next = waiting_[(firstWaiting_ + waitingCount_) % kWaitingPictures];
+    next.frame = frame;
+    next.picture.graphics = pipeline_.graphics();
+    pipeline_.ToArgb(next.picture.argb.data(), pipeline_.width());
+    next.counted = counting_;
+    latestMode_ = frame.mode;
+    wake = waitingCount_ == 0;
+    ++waitingCount_;
+    haveFrame_ = true;
   }
   if (wake && frameEvent_ != uint32_t(-1)) {
     SDL_Event event{};
@@ -151,7 +161,11 @@ void Window::CountAfresh() {
 
 Window::Stats Window::stats() {
   std::lock_guard lock(frameMutex_);
-  return stats_;
+  Stats stats = stats_;
+  // Pictures still waiting when asked have not been shown.
+  for (size_t i = 0; i < waitingCount_; ++i)
+    stats.dropped += waiting_[(firstWaiting_ + i) % kWaitingPictures].counted ? 1 : 0;
+  return stats;
 }
 
 void Window::ServiceHost(Keyboard&) {
@@ -196,7 +210,7 @@ bool IsModifierKey(SDL_Keycode key) {
 
 bool Window::ShowsFinalText() {
   std::lock_guard lock(frameMutex_);
-  return haveFrame_ && latest_.mode == VideoMode::kText;
+  return haveFrame_ && latestMode_ == VideoMode::kText;
 }
 
 bool Window::Run(const std::atomic<bool>& finished) {
@@ -216,8 +230,9 @@ bool Window::Run(const std::atomic<bool>& finished) {
     SDL_Event event;
     // A new picture arrives as an event, so the window sleeps between the
     // machine's refreshes and not at all on a picture that stays; the timeout
-    // only notices the end of the run.
-    const bool events = SDL_WaitEventTimeout(&event, 50);
+    // only notices the end of the run. Behind, it does not wait at all.
+    const bool behind = PicturesWaiting();
+    const bool events = behind ? SDL_PollEvent(&event) : SDL_WaitEventTimeout(&event, 50);
     // Each event is handled on its own, so that the one that ends the run
     // leaves the rest queued.
     for (bool more = events; more; more = SDL_PollEvent(&event)) {
@@ -227,8 +242,8 @@ bool Window::Run(const std::atomic<bool>& finished) {
     if (closed_) return done;
     if (keyAfterEnd) return true;
     // Only a new picture or an event (expose, resize, fullscreen) needs
-    // drawing.
-    if (TakeLatestFrame() || events || OverlayChanged()) Present();
+    // drawing; each present takes the next picture.
+    if (behind || PicturesWaiting() || events || OverlayChanged()) Present();
   }
 }
 
@@ -288,14 +303,23 @@ void Window::Present() {
   SDL_RenderPresent(renderer_);
 }
 
-bool Window::TakeLatestFrame() {
+bool Window::PicturesWaiting() {
+  std::lock_guard lock(frameMutex_);
+  return waitingCount_ > 0;
+}
+
+bool Window::TakeNextFrame() {
   {
     std::lock_guard lock(frameMutex_);
-    if (!newFrame_) return false;
-    shown_ = latest_;
-    std::swap(front_, pending_);
-    newFrame_ = false;
-    if (pendingCounted_) ++stats_.shown;
+    if (waitingCount_ == 0) return false;
+    Waiting& oldest = waiting_[firstWaiting_];
+    shown_ = oldest.frame;
+    std::swap(front_, oldest.picture);
+    firstWaiting_ = (firstWaiting_ + 1) % kWaitingPictures;
+    --waitingCount_;
+    // Taken but replaced before it was drawn.
+    if (frontCounted_) ++stats_.dropped;
+    frontCounted_ = oldest.counted;
   }
   // Uploaded when drawn: the sharp scale draws from its own texture instead.
   sourceStale_ = scaledStale_ = true;
@@ -350,7 +374,7 @@ SDL_Texture* Window::ScaledByWholeFactors(SDL_Texture* source, ScaledSize size) 
 }
 
 void Window::Draw() {
-  TakeLatestFrame();
+  TakeNextFrame();
   const bool graphics = shown_.mode == VideoMode::kGraphics;
   SDL_Texture* source = graphics ? graphics_ : text_;
   const int sourceWidth = graphics ? kGraphicsWidth : kScreenWidth;
@@ -377,6 +401,10 @@ void Window::Draw() {
     overlayLayer_.Update(renderer_, OverlayFactsNow(), font_, width, height);
     overlayLayer_.Draw(renderer_);
   }
+  // A refresh counts as shown once it is drawn for the present that follows.
+  std::lock_guard lock(frameMutex_);
+  if (frontCounted_) ++stats_.shown;
+  frontCounted_ = false;
 }
 
 OverlayFacts Window::OverlayFactsNow() {

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -71,8 +72,9 @@ class Window final : public Frontend {
   // Whether the text screen of an ended run is showing, which waits for a key.
   bool ShowsFinalText();
   void Present();
-  // Copies a frame the machine handed over into the texture; false if none.
-  bool TakeLatestFrame();
+  // Takes the oldest picture the machine handed over; false if none waits.
+  bool TakeNextFrame();
+  bool PicturesWaiting();
   // Brings the picture's own texture up to date with the picture taken.
   void UploadSource();
   void Draw();
@@ -109,14 +111,24 @@ class Window final : public Frontend {
   uint32_t textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
   uint32_t frameEvent_ = 0;  // an SDL event type: a new picture is waiting
 
+  // Pictures handed over and not yet taken, oldest first: a window that
+  // falls a refresh or two behind (a present that took long, its thread not
+  // run in time) catches up instead of dropping them.
+  static constexpr size_t kWaitingPictures = 3;
+  struct Waiting {
+    VideoFrame frame;
+    Picture picture;
+    bool counted = false;  // one of the machine's refreshes
+  };
+
   std::mutex frameMutex_;
   FramePipeline pipeline_;  // the machine's side
-  VideoFrame latest_;
-  Picture pending_;
+  std::array<Waiting, kWaitingPictures> waiting_;
+  size_t firstWaiting_ = 0, waitingCount_ = 0;
+  VideoMode latestMode_ = VideoMode::kText;
   bool haveFrame_ = false;
-  bool newFrame_ = false;
   bool counting_ = true;
-  bool pendingCounted_ = false;  // the waiting picture is one of the machine's refreshes
+  bool frontCounted_ = false;  // the picture taken is a refresh not yet drawn
   uint64_t lastNumber_ = 0;
   Stats stats_;
   std::atomic<bool> closed_{false};

@@ -29,6 +29,9 @@ class AudioSink {
   virtual int64_t FramesHeard(Nanos now) = 0;
   // Brings a clocked sink up to `now` (it renders what time has passed).
   virtual void AdvanceTo(Nanos now) { (void)now; }
+  // Whether anyone takes the samples. A sink that only keeps time lets the
+  // music skip most of its mixing: the position advances just the same.
+  virtual bool heard() const { return true; }
 };
 
 }  // namespace tovek

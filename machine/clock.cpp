@@ -6,13 +6,11 @@ namespace tovek {
 
 Clock::Clock(ClockKind kind) : kind_(kind), start_(std::chrono::steady_clock::now()) {}
 
-Nanos Clock::Now() {
-  if (kind_ == ClockKind::kReal) {
-    now_ = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                                start_)
-               .count() -
-           lateBy_;
-  }
+Nanos Clock::RealNow() {
+  now_ = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                              start_)
+             .count() -
+         lateBy_;
   return now_;
 }
 

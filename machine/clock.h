@@ -23,7 +23,8 @@ class Clock {
   explicit Clock(ClockKind kind);
 
   ClockKind kind() const { return kind_; }
-  Nanos Now();
+  // Every bus call asks: the virtual clock answers without a call.
+  Nanos Now() { return kind_ == ClockKind::kVirtual ? now_ : RealNow(); }
   // The cost of one bus call (virtual clock only).
   void Charge(Nanos cost) {
     if (kind_ == ClockKind::kVirtual) now_ += cost;
@@ -38,6 +39,8 @@ class Clock {
   void ContinueVirtually();
 
  private:
+  Nanos RealNow();
+
   ClockKind kind_;
   Nanos now_ = 0;
   Nanos lateBy_ = 0;  // real clock: how late the last sleep woke

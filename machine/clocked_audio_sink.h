@@ -35,6 +35,8 @@ class ClockedAudioSink final : public AudioSink {
   void AdvanceTo(Nanos now) override;
   // When the attached source's next frame, the first not yet rendered, plays.
   Nanos NextFrameTime() const;
+  // Without a consumer the samples only keep time.
+  bool heard() const override { return bool(consumer_); }
 
  private:
   AudioSource* source_ = nullptr;

@@ -93,7 +93,7 @@ void Machine::Stall(Nanos until) {
   }
 }
 
-void Machine::Poll(bool changed, Nanos patience) {
+void Machine::Poll(bool changed, Nanos patience, PollSource source) {
   if (changed) {
     Activity();
     return;
@@ -102,13 +102,15 @@ void Machine::Poll(bool changed, Nanos patience) {
   if (quietSince_ < 0) quietSince_ = now;
   if (++pollStreak_ >= 3 && now - quietSince_ >= patience) {
     pollStreak_ = 0;
-    Idle();
+    Idle(source);
   }
 }
 
-void Machine::Idle() {
+void Machine::Idle(PollSource source) {
   Nanos now = clock_.Now();
-  Nanos until = std::min(nextEvent_, now + kMaxIdleStep);
+  const bool untilTheEvent = clock_.kind() == ClockKind::kReal &&
+                             source == PollSource::kMachineEvents && nextEvent_ != kNever;
+  Nanos until = untilTheEvent ? nextEvent_ : std::min(nextEvent_, now + kMaxIdleStep);
   if (until > now) clock_.WaitUntil(until);
   if (!servicing_) ServiceDevices(clock_.Now());
 }

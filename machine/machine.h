@@ -37,6 +37,14 @@ class Machine {
   // sees it move in small steps.
   static constexpr Nanos kMaxIdleStep = 1'000'000;
 
+  // What a polled value follows. The retrace bit changes only at the VGA's
+  // own edges, so a wait for it on the real clock sleeps right up to the
+  // machine's next event; a timer count, a music position heard from the
+  // speakers or a key from the window can change in between, so a wait for
+  // those wakes up every kMaxIdleStep. The virtual clock steps the same for
+  // both, which keeps every run as it was.
+  enum class PollSource { kMachineEvents, kHostTime };
+
   explicit Machine(MachineConfig config, Frontend* frontend = nullptr, AudioSink* audio = nullptr);
   ~Machine();
   Machine(const Machine&) = delete;
@@ -113,14 +121,15 @@ class Machine {
   // source whose reads a program also takes as measurements, a few in a row
   // (the timer counter), asks for some, so that a short run of reads costs
   // bus time only.
-  void Poll(bool changed, Nanos patience = 0);
+  void Poll(bool changed, Nanos patience = 0, PollSource source = PollSource::kHostTime);
   // A write through the bus: the program is working, not waiting.
   void Activity() {
     pollStreak_ = 0;
     quietSince_ = -1;
   }
-  // Idle until the next event (at most kMaxIdleStep).
-  void Idle();
+  // Idle until the next event (at most kMaxIdleStep, unless the clock is real
+  // and only an event can change what the program waits for).
+  void Idle(PollSource source = PollSource::kHostTime);
   // Lets time pass until `until` while the program is held on the bus (a write
   // waiting for video bandwidth): devices run and interrupts are taken.
   void Stall(Nanos until);

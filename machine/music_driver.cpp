@@ -113,7 +113,9 @@ uint16_t MusicDriver::LoadModule(Bus& bus) {
   const std::string module = ReadAsciiz(machine_.memory(), name);
   std::string why;
   auto file = ReadFileThroughDos(bus, name, kMaxModuleBytes, &why);
-  if (file && player_.Load(std::move(*file))) return 1;
+  const MusicPlayer::Listener listener =
+      machine_.audio().heard() ? MusicPlayer::Listener::kHeard : MusicPlayer::Listener::kNobody;
+  if (file && player_.Load(std::move(*file), listener)) return 1;
   if (file) why = "not a module that can be played";
   // The song the demo follows is then silence at the default tempo, so that a
   // run without its music still plays through.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <libopenmpt/libopenmpt.hpp>
+#include <libopenmpt/libopenmpt_ext.hpp>
 #include <map>
 #include <ostream>
 #include <string>
@@ -39,9 +40,10 @@ MusicPlayer::MusicPlayer(MusicOutput output) : output_(output) {}
 
 MusicPlayer::~MusicPlayer() = default;
 
-bool MusicPlayer::Load(std::vector<uint8_t> file) {
+bool MusicPlayer::Load(std::vector<uint8_t> file, Listener listener) {
   std::lock_guard lock(mutex_);
   file_ = std::move(file);
+  listener_ = listener;
   OpenModule();
   if (!module_) file_.clear();
   return module_ != nullptr;
@@ -75,7 +77,10 @@ bool MusicPlayer::playable() const {
 
 void MusicPlayer::Rewind() {
   std::lock_guard lock(mutex_);
-  if (!file_.empty()) OpenModule();
+  // A module not played since it was opened is at its beginning already:
+  // opening costs more than the rest of the start-up (libopenmpt builds its
+  // resampler's tables for every module object).
+  if (!file_.empty() && (!module_ || touched_)) OpenModule();
 }
 
 void MusicPlayer::OpenModule() {
@@ -83,14 +88,31 @@ void MusicPlayer::OpenModule() {
   marks_.clear();
   rendered_ = 0;
   ended_ = false;
+  touched_ = false;
   if (file_.empty()) return;
   try {
     // A fresh module object each time: seeking back would keep effect state
     // (tempo, volumes) that the beginning of the song does not set again.
-    auto module = std::make_unique<openmpt::module>(file_, DiscardedLog(), PlayOnceControls());
+    std::unique_ptr<openmpt::module> module;
+    if (listener_ == Listener::kHeard) {
+      module = std::make_unique<openmpt::module>(file_, DiscardedLog(), PlayOnceControls());
+      module->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH,
+                               output_.interpolationFilterLength);
+    } else {
+      auto unheard =
+          std::make_unique<openmpt::module_ext>(file_, DiscardedLog(), PlayOnceControls());
+      auto* interactive = static_cast<openmpt::ext::interactive*>(
+          unheard->get_interface(openmpt::ext::interactive_id));
+      // A muted channel is not mixed, but its notes, effects and the song's
+      // tempo go on as they would be heard. Its interpolation is then never
+      // used and stays libopenmpt's own: choosing another rebuilds the
+      // resampler's tables, a few milliseconds of the start-up.
+      for (int channel = 0; interactive && channel < unheard->get_num_channels(); ++channel) {
+        interactive->set_channel_mute_status(channel, true);
+      }
+      module = std::move(unheard);
+    }
     module->set_repeat_count(0);
-    module->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH,
-                             output_.interpolationFilterLength);
     marks_.push_back(
         {0, PackMusicPosition(module->get_current_order(), module->get_current_row())});
     module_ = std::move(module);
@@ -118,9 +140,17 @@ uint16_t MusicPlayer::PositionAt(int64_t framesHeard) const {
 }
 
 size_t MusicPlayer::RenderChunk(int16_t* interleaved, size_t frames) {
-  size_t done = output_.channels == 1
-                    ? module_->read(output_.sampleRate, frames, interleaved)
-                    : module_->read_interleaved_stereo(output_.sampleRate, frames, interleaved);
+  touched_ = true;
+  size_t done = 0;
+  if (listener_ == Listener::kNobody) {
+    unheard_.resize(frames);
+    done = module_->read(output_.sampleRate, frames, unheard_.data());
+    std::fill(interleaved, interleaved + done * size_t(output_.channels), int16_t(0));
+  } else if (output_.channels == 1) {
+    done = module_->read(output_.sampleRate, frames, interleaved);
+  } else {
+    done = module_->read_interleaved_stereo(output_.sampleRate, frames, interleaved);
+  }
   if (done < frames) {
     // The song has ended. What the module reports from here on is its
     // start again, so no further marks are taken.
@@ -130,7 +160,7 @@ size_t MusicPlayer::RenderChunk(int16_t* interleaved, size_t frames) {
     uint16_t position = PackMusicPosition(module_->get_current_order(), module_->get_current_row());
     if (position > marks_.back().position) marks_.push_back({rendered_, position});
   }
-  if (output_.eightBit) {
+  if (output_.eightBit && listener_ == Listener::kHeard) {
     // The converter's 8 bits: the low byte of every sample is lost.
     for (size_t i = 0; i < done * size_t(output_.channels); ++i) {
       interleaved[i] = int16_t(int16_t(interleaved[i] >> 8) * 256);

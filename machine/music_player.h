@@ -37,9 +37,16 @@ class MusicPlayer final : public AudioSource {
   MusicPlayer(const MusicPlayer&) = delete;
   MusicPlayer& operator=(const MusicPlayer&) = delete;
 
+  // Whether the samples are heard. Nobody hearing them, the song is mixed
+  // with its channels muted, in mono, into a buffer of the player's own, at
+  // the card's rate and in the same steps, so
+  // that it reaches every row at the same frame as when heard; what the
+  // player then puts out is silence.
+  enum class Listener { kHeard, kNobody };
+
   // Takes a module file; false (and nothing loaded) when it is not a module
   // that can be played.
-  bool Load(std::vector<uint8_t> file);
+  bool Load(std::vector<uint8_t> file, Listener listener = Listener::kHeard);
   void Unload();
   // No module to play: the song is silence whose position advances as a song
   // at the default tempo would (six ticks of 125 BPM per row, 64 rows to a
@@ -71,9 +78,12 @@ class MusicPlayer final : public AudioSource {
   const MusicOutput output_;
   mutable std::mutex mutex_;
   std::vector<uint8_t> file_;
+  Listener listener_ = Listener::kHeard;
+  std::vector<int16_t> unheard_;  // where a song nobody hears is mixed
   std::unique_ptr<openmpt::module> module_;
   bool ended_ = false;
   bool silent_ = false;
+  bool touched_ = false;  // rendered from since it was opened
   int64_t rendered_ = 0;
   std::vector<Mark> marks_;  // ascending in frame and in position
 };

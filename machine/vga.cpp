@@ -90,7 +90,7 @@ uint8_t Vga::ReadInputStatus() {
   uint8_t status = vga_timing::StatusAtDot(vga_timing::DotsAt(machine_.Now()));
   bool changed = status != lastStatus_;
   lastStatus_ = status;
-  machine_.Poll(changed);
+  machine_.Poll(changed, 0, Machine::PollSource::kMachineEvents);
   return status;
 }
 

@@ -56,6 +56,14 @@ TEST(HostOptions, EachOptionReachesItsField) {
                            "nearest",
                            "--record-size",
                            "1440x1080",
+                           "--jobs",
+                           "4",
+                           "--preset",
+                           "ultrafast",
+                           "--record-quality",
+                           "lossless",
+                           "--segment",
+                           "14268124:28536248:3:/parts/a:b.mp4",
                            "--stats"});
   ASSERT_EQ(p.error, "");
   const HostOptions& o = p.options;
@@ -81,6 +89,19 @@ TEST(HostOptions, EachOptionReachesItsField) {
   EXPECT_EQ(o.recordSize.width, 1440);
   EXPECT_EQ(o.recordSize.height, 1080);
   EXPECT_TRUE(o.stats);
+  EXPECT_EQ(o.jobs, 4);
+  EXPECT_EQ(o.preset, "ultrafast");
+  EXPECT_EQ(o.quality, "lossless");
+  ASSERT_TRUE(o.segment);
+  EXPECT_EQ(o.segment->start, 14'268'124);
+  EXPECT_EQ(o.segment->end, 28'536'248);
+  EXPECT_EQ(o.segment->threads, 3);
+  EXPECT_EQ(o.segment->path, "/parts/a:b.mp4");
+  // The recording's defaults: as many parts as the cores, today's quality.
+  EXPECT_EQ(Parse({}).options.jobs, 0);
+  EXPECT_EQ(Parse({}).options.preset, "veryfast");
+  EXPECT_EQ(Parse({}).options.quality, "18");
+  EXPECT_FALSE(Parse({}).options.segment);
   EXPECT_EQ(Parse({}).options.recordSize.width, 960);
   EXPECT_FALSE(Parse({}).options.stats);
 }
@@ -150,6 +171,22 @@ TEST(HostOptions, BadCommandLinesSayWhatIsWrong) {
            // Only a recording has a size.
            {{"--record-size", "640x480"}, "--record-size needs --record FILE"},
            {{"--headless", "--record-size=640x480"}, "--record-size needs --record FILE"},
+           {{"--jobs", "0"}, "--jobs must be a number from 1 to 256, not \"0\""},
+           {{"--jobs", "many"}, "--jobs must be a number from 1 to 256, not \"many\""},
+           {{"--preset", "quick"},
+            "--preset must be ultrafast, superfast, veryfast, faster, fast, medium, slow, "
+            "slower or veryslow, not \"quick\""},
+           {{"--record-quality", "52"},
+            "--record-quality must be a number from 0 to 51 (lower is better) or lossless, not "
+            "\"52\""},
+           {{"--record-quality", "-1"},
+            "--record-quality must be a number from 0 to 51 (lower is better) or lossless, not "
+            "\"-1\""},
+           {{"--segment", "1:2:0:a.mp4"},
+            "--segment \"1:2:0:a.mp4\" is not START:END:THREADS:FILE"},
+           {{"--segment", "2:1:1:a.mp4"},
+            "--segment \"2:1:1:a.mp4\" is not START:END:THREADS:FILE"},
+           {{"--segment", "1:2:1:"}, "--segment \"1:2:1:\" is not START:END:THREADS:FILE"},
        }) {
     EXPECT_EQ(Parse(c.args).error, c.error) << c.args[0];
   }
@@ -256,6 +293,9 @@ TEST(HostOptions, UsageNamesEveryOptionAndTheExitStatuses) {
                              "--trace",
                              "--record",
                              "--record-audio",
+                             "--preset",
+                             "--record-quality",
+                             "--jobs",
                              "--screenshot",
                              "--time-limit",
                              "--scale",

@@ -91,10 +91,15 @@ TEST_F(RunOutputsTest, AFailedWriteEndsTheRunWithWhyAndTheEarlierFileSurvives) {
       {{"--screenshot", "0.02=" + At("s.png")},
        {"s.png"},
        "tovek: " + At("s.png") + ": cannot write the picture: File too large\n"},
-      {{"--record", At("r.mp4")},
+      {{"--record", At("r.mp4"), "--jobs", "1"},
        {"r.mp4"},
        "tovek: ffmpeg ended with signal 25 (File size limit exceeded) before the video was "
        "encoded\n",
+       true},
+      // In parts, the whole sound is written first, beside the recording.
+      {{"--record", At("r.mp4"), "--jobs", "2"},
+       {"r.mp4"},
+       "/sound.wav: cannot write the sound: File too large\n",
        true},
   };
   for (const Case& c : cases) {

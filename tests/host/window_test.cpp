@@ -322,9 +322,10 @@ TEST_F(WindowTest, EveryRefreshIsCountedAsShownRepeatedOrDropped) {
   Window window(&*font_);
   std::string error;
   ASSERT_TRUE(window.Open(error)) << error;
-  VideoFrame a = TestPicture(), b = a, c = a;
+  VideoFrame a = TestPicture(), b = a, c = a, d = a;
   b.pixels[100] ^= 1;
   c.dac[5] ^= 1;
+  d.pixels[200] ^= 1;
   uint64_t number = 0;
   auto refresh = [&](VideoFrame f, uint64_t skip = 0) {
     number += 1 + skip;
@@ -335,20 +336,24 @@ TEST_F(WindowTest, EveryRefreshIsCountedAsShownRepeatedOrDropped) {
   ASSERT_TRUE(window.ReadPixels());  // shown
   refresh(a);                        // the same picture: nothing to draw
   refresh(a);
-  refresh(b);  // replaced by the next before the window took it
+  // Four new pictures before the window draws again: three wait, the oldest
+  // is replaced before the window took it.
+  refresh(b);
   refresh(c);
-  ASSERT_TRUE(window.ReadPixels());  // shown
-  refresh(b, 2);                     // two refreshes the machine went past
+  refresh(d);
+  refresh(b);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(window.ReadPixels());  // each shown in turn
+  refresh(c, 2);  // two refreshes the machine went past
   ASSERT_TRUE(window.ReadPixels());
   Window::Stats stats = window.stats();
-  EXPECT_EQ(stats.shown, 3u);
+  EXPECT_EQ(stats.shown, 5u);
   EXPECT_EQ(stats.repeated, 2u);
   EXPECT_EQ(stats.dropped, 3u);
   EXPECT_EQ(stats.shown + stats.repeated + stats.dropped, number);
   // The final screen handed over after the run is not one of the machine's.
-  window.ShowFinal(c);
+  window.ShowFinal(d);
   ASSERT_TRUE(window.ReadPixels());
-  EXPECT_EQ(window.stats().shown, 3u);
+  EXPECT_EQ(window.stats().shown, 5u);
 }
 
 TEST_F(WindowTest, StatsAreReportedAtTheEndAndWrittenToTheTrace) {

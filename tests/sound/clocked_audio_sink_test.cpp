@@ -34,6 +34,7 @@ TEST(ClockedAudioSink, ConsumerGetsEveryFrameOnceStampedWithItsTime) {
   std::vector<AudioBlock> blocks;
   int64_t expectedNext = 0;
   bool contiguous = true;
+  EXPECT_FALSE(sink.heard()) << "without a consumer the samples only keep time";
   sink.SetConsumer([&](const AudioBlock& block) {
     for (size_t i = 0; i < block.frames; ++i) contiguous &= block.interleaved[i] == expectedNext++;
     blocks.push_back(block);
@@ -43,6 +44,7 @@ TEST(ClockedAudioSink, ConsumerGetsEveryFrameOnceStampedWithItsTime) {
   sink.AdvanceTo(350 * kMs);
   sink.AdvanceTo(1250 * kMs);
   ASSERT_FALSE(blocks.empty());
+  EXPECT_TRUE(sink.heard());
   EXPECT_TRUE(contiguous);
   EXPECT_EQ(expectedNext, 22050);
   EXPECT_EQ(blocks.front().start, 250 * kMs);

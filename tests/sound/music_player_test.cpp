@@ -47,17 +47,26 @@ class Reference {
 
 TEST(MusicPlayer, PositionAgreesWithLibopenmptAtTheSameFrameWhateverTheBlockSizes) {
   const auto file = WriteTestModule({});
-  for (const MusicOutput& output : {kStereo, kMono8}) {
+  using Listener = MusicPlayer::Listener;
+  for (auto [output, listener] :
+       {std::pair{kStereo, Listener::kHeard}, std::pair{kMono8, Listener::kHeard},
+        std::pair{kStereo, Listener::kNobody}, std::pair{kMono8, Listener::kNobody}}) {
+    SCOPED_TRACE(output.channels == 2 ? "stereo" : "mono 8-bit");
+    SCOPED_TRACE(listener == Listener::kHeard ? "heard" : "heard by nobody");
     MusicPlayer player(output);
-    ASSERT_TRUE(player.Load(file));
+    ASSERT_TRUE(player.Load(file, listener));
     Reference reference(file, output.sampleRate);
     const size_t blockSizes[] = {1, 37, 256, 300, 1024, 4410, 5000};
     std::vector<int16_t> buffer(5000 * 2);
     std::vector<std::pair<int64_t, uint16_t>> seen;
     int64_t total = 0;
+    size_t nonzero = 0;
     for (size_t i = 0; total < output.sampleRate * 4; ++i) {
       size_t frames = blockSizes[i % std::size(blockSizes)];
       player.Render(buffer.data(), frames);
+      nonzero += size_t(std::count_if(buffer.begin(),
+                                      buffer.begin() + std::ptrdiff_t(frames) * output.channels,
+                                      [](int16_t s) { return s != 0; }));
       total += int64_t(frames);
       if (!reference.RenderTo(total)) break;
       seen.emplace_back(total, reference.position());
@@ -65,6 +74,8 @@ TEST(MusicPlayer, PositionAgreesWithLibopenmptAtTheSameFrameWhateverTheBlockSize
     }
     ASSERT_GT(seen.size(), 40u);
     EXPECT_EQ(seen.back().second, 0x010F);  // the song's last row was reached
+    // What nobody hears is silence; the song itself is not.
+    EXPECT_EQ(nonzero == 0, listener == Listener::kNobody) << nonzero;
     // Earlier frames still map to what was playing then (a sink hears behind
     // what has been rendered), and the position never falls.
     uint16_t previous = 0;
@@ -167,20 +178,25 @@ TEST(MusicPlayer, CardFormats) {
 }
 
 TEST(MusicPlayer, RewindStartsTheSongAgainAsLoaded) {
-  MusicPlayer fresh(kStereo), replayed(kStereo);
   const auto file = WriteTestModule({.orders = {0, 1}, .rowsPerPattern = 16, .speed = 3});
-  ASSERT_TRUE(fresh.Load(file));
-  ASSERT_TRUE(replayed.Load(file));
-  std::vector<int16_t> a(2 * 44100), b(2 * 44100);
-  replayed.Render(b.data(), 44100);
-  replayed.Render(b.data(), 44100);
-  EXPECT_GT(replayed.PositionAt(88200), 0);
-  replayed.Rewind();
-  EXPECT_EQ(replayed.PositionAt(88200), 0);
-  fresh.Render(a.data(), 44100);
-  replayed.Render(b.data(), 44100);
-  EXPECT_EQ(a, b);
-  EXPECT_EQ(replayed.PositionAt(44100), fresh.PositionAt(44100));
+  // Rewound after playing two seconds, after one frame, and before playing
+  // at all (a module that was not played is not opened again).
+  for (size_t playedBefore : {size_t(88200), size_t(1), size_t(0)}) {
+    MusicPlayer fresh(kStereo), replayed(kStereo);
+    ASSERT_TRUE(fresh.Load(file));
+    ASSERT_TRUE(replayed.Load(file));
+    std::vector<int16_t> before(2 * 88200), a(2 * 44100), b(2 * 44100);
+    replayed.Render(before.data(), playedBefore);
+    if (playedBefore > 1) {
+      EXPECT_GT(replayed.PositionAt(int64_t(playedBefore)), 0);
+    }
+    replayed.Rewind();
+    EXPECT_EQ(replayed.PositionAt(88200), 0) << playedBefore;
+    fresh.Render(a.data(), 44100);
+    replayed.Render(b.data(), 44100);
+    EXPECT_EQ(a, b) << playedBefore;
+    EXPECT_EQ(replayed.PositionAt(44100), fresh.PositionAt(44100)) << playedBefore;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+// A recording made in parts at once decodes to the frames of one made in one
+// pass, and has its sound sample for sample. At quantiser 0 the encoder
+// keeps every 4:2:0 frame exactly, so any frame lost, repeated, shifted or
+// cut at a part's edge shows.
+#include "host/parallel_recording.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/host/run_tovek.h"
+
+namespace tovek {
+namespace {
+
+// The picture as raw 4:2:0 frames, or the sound as 16-bit samples, decoded.
+std::string Decode(const std::string& recording, bool picture, const std::string& raw) {
+  std::vector<std::string> args = {kFfmpegPath, "-nostdin", "-loglevel", "error", "-i", recording};
+  if (picture) {
+    args.insert(args.end(), {"-map", "0:v", "-fps_mode", "passthrough", "-f", "rawvideo",
+                             "-pix_fmt", "yuv420p"});
+  } else {
+    args.insert(args.end(), {"-map", "0:a", "-f", "s16le"});
+  }
+  args.insert(args.end(), {"-y", raw});
+  std::string error;
+  if (!RunToCompletion(args, error)) return "(" + error + ")";
+  return test::Slurp(raw);
+}
+
+TEST(ParallelRecording, DecodesToTheFramesAndTheSoundOfARecordingInOnePass) {
+  if (access(kFfmpegPath, X_OK) != 0) GTEST_SKIP() << "ffmpeg is not installed";
+  auto dir = std::filesystem::temp_directory_path() / ("tovek-parts-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  // The opening's first seconds: fades, the music starting, a picture held.
+  const std::vector<std::string> common = {"--record-size", "320x240",  "--record-quality",
+                                           "lossless",      "--preset", "ultrafast",
+                                           "--time-limit",  "5.5"};
+  constexpr size_t kFrameBytes = 320 * 240 * 3 / 2;
+  for (const std::string container : {".mp4", ".mkv"}) {
+    std::string frames, sound;  // of the recording in one pass
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(container + " in " + jobs + " part(s) at once");
+      const std::string path = (dir / ("run" + container)).string();
+      std::vector<std::string> args = {"--record", path, "--jobs", jobs};
+      args.insert(args.end(), common.begin(), common.end());
+      auto run = test::RunTovek(args);
+      ASSERT_EQ(run.status, 124) << run.err;
+      // Only the recording is left.
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+      const std::string picture = Decode(path, true, (dir / "frames.yuv").string());
+      const std::string music = Decode(path, false, (dir / "sound.raw").string());
+      for (const char* made : {"frames.yuv", "sound.raw"}) std::filesystem::remove(dir / made);
+      std::filesystem::remove(path);
+      if (frames.empty()) {
+        // 5.5 s of refreshes and of sound.
+        ASSERT_EQ(picture.size() % kFrameBytes, 0u) << picture.substr(0, 200);
+        EXPECT_EQ(picture.size() / kFrameBytes, 386u);
+        EXPECT_GT(music.size(), size_t(5 * 44100 * 4));
+        frames = picture;
+        sound = music;
+        continue;
+      }
+      ASSERT_EQ(picture.size(), frames.size());
+      for (size_t at = 0; at < frames.size(); at += kFrameBytes) {
+        ASSERT_EQ(picture.compare(at, kFrameBytes, frames, at, kFrameBytes), 0)
+            << "frame " << at / kFrameBytes;
+      }
+      EXPECT_TRUE(music == sound) << "the sound: " << music.size() << " bytes, not "
+                                  << sound.size();
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tovek
