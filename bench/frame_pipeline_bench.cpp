@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/frame_image.h"
-#include "host/frame_pipeline.h"
+#include "host/video/frame_image.h"
+#include "host/video/frame_pipeline.h"
 
 namespace tovek {
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <set>
 
-#include "host/video_codec.h"
+#include "host/recorder/video_codec.h"
 
 namespace tovek {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/record_size.h"
-#include "host/window_scale.h"
+#include "host/recorder/record_size.h"
+#include "host/window/window_scale.h"
 #include "machine/machine_config.h"
 
 namespace tovek {

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "host/bus_watchdog.h"
-#include "host/progress_line.h"
+#include "host/recorder/progress_line.h"
 #include "machine/dos.h"
 #include "machine/faults.h"
 #include "machine/machine.h"

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <iterator>
 
-#include "host/leftovers.h"
+#include "host/files/leftovers.h"
 #include "machine/faults.h"
 
 namespace tovek {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "host/audio_device_timing.h"
+#include "host/audio/audio_device_timing.h"
 #include "machine/clocked_audio_sink.h"
 
 namespace tovek {

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "host/console_font.h"
+#include "host/audio/hand_over_audio_sink.h"
+#include "host/files/screenshots.h"
 #include "host/frontend_chain.h"
-#include "host/hand_over_audio_sink.h"
 #include "host/host_options.h"
+#include "host/player/start_at.h"
 #include "host/run_machine.h"
-#include "host/screenshots.h"
-#include "host/start_at.h"
-#include "host/terminal.h"
+#include "host/terminal/terminal.h"
 #include "host/time_limit.h"
+#include "host/video/console_font.h"
 #include "machine/machine.h"
 #include "machine/vga.h"
 #include "web/hold_at.h"

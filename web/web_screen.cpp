@@ -7,9 +7,9 @@
 #include <iterator>
 #include <vector>
 
-#include "host/cp437.h"
-#include "host/png_file.h"
-#include "host/screenshots.h"
+#include "host/files/png_file.h"
+#include "host/files/screenshots.h"
+#include "host/terminal/cp437.h"
 #include "machine/faults.h"
 #include "machine/keyboard.h"
 

@@ -10,8 +10,8 @@
 
 #include <optional>
 
-#include "host/frame_image.h"
-#include "host/frame_pipeline.h"
+#include "host/video/frame_image.h"
+#include "host/video/frame_pipeline.h"
 #include "machine/frontend.h"
 
 namespace tovek {

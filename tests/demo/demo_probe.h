@@ -14,7 +14,7 @@
 #include "doslib/program.h"
 #include "machine/dos.h"
 #include "machine/machine.h"
-#include "tests/dos/dos_test_support.h"
+#include "tests/machine/dos/dos_test_support.h"
 #include "tests/support/run_as_program.h"
 
 namespace demo_test {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/palette_tables.h"
+#include "host/video/palette_tables.h"
 #include "tests/demo/whole_run_trace.h"
 #include "tests/host/read_png.h"
 #include "tests/mkdata/pcx_decoder.h"

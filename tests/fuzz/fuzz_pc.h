@@ -25,7 +25,7 @@
 #include "machine/dos.h"
 #include "machine/faults.h"
 #include "machine/machine.h"
-#include "tests/dos/memory_chain.h"
+#include "tests/machine/dos/memory_chain.h"
 
 namespace tovek::fuzz {
 

@@ -20,8 +20,8 @@
 #include "doslib/interrupts.h"
 #include "machine/program_module_probe.h"
 #include "machine/program_module_seal.h"
-#include "tests/dos/module_regions.h"
 #include "tests/fuzz/fuzz_pc.h"
+#include "tests/machine/dos/module_regions.h"
 
 namespace {
 

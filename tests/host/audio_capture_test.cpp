@@ -1,4 +1,4 @@
-#include "host/audio_capture.h"
+#include "host/audio/audio_capture.h"
 
 #include <gtest/gtest.h>
 

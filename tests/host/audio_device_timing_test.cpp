@@ -1,4 +1,4 @@
-#include "host/audio_device_timing.h"
+#include "host/audio/audio_device_timing.h"
 
 #include <gtest/gtest.h>
 

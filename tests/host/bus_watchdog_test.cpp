@@ -12,7 +12,7 @@
 #include "machine/faults.h"
 #include "machine/frontend.h"
 #include "machine/machine.h"
-#include "tests/dos/dos_test_support.h"
+#include "tests/machine/dos/dos_test_support.h"
 
 namespace tovek {
 namespace {

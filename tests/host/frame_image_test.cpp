@@ -1,14 +1,14 @@
-#include "host/frame_image.h"
+#include "host/video/frame_image.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 
-#include "host/console_font.h"
-#include "host/plane_scaler.h"
-#include "host/png_file.h"
-#include "host/screenshots.h"
+#include "host/files/png_file.h"
+#include "host/files/screenshots.h"
+#include "host/video/console_font.h"
+#include "host/video/plane_scaler.h"
 #include "tests/host/read_png.h"
 
 namespace tovek {

@@ -1,12 +1,12 @@
-#include "host/frame_pipeline.h"
+#include "host/video/frame_pipeline.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "host/frame_image.h"
-#include "host/png_file.h"
-#include "host/screenshots.h"
+#include "host/files/png_file.h"
+#include "host/files/screenshots.h"
+#include "host/video/frame_image.h"
 #include "tests/host/run_tovek.h"
 
 namespace tovek {

@@ -2,7 +2,7 @@
 // pass, and has its sound sample for sample. At quantiser 0 the encoder
 // keeps every 4:2:0 frame exactly, so any frame lost, repeated, shifted or
 // cut at a part's edge shows.
-#include "host/parallel_recording.h"
+#include "host/recorder/parallel_recording.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

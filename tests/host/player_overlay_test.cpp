@@ -1,7 +1,7 @@
 // The overlay's text: the scene at the machine time (or the seek's target),
 // the music position as the programs see it, the refreshes, narrower when
 // the window is.
-#include "host/player_overlay.h"
+#include "host/window/player_overlay.h"
 
 #include <gtest/gtest.h>
 

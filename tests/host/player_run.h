@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "host/seek_controller.h"
+#include "host/player/seek_controller.h"
 #include "machine/faults.h"
 
 namespace tovek::test {

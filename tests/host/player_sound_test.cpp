@@ -1,7 +1,7 @@
 // The player's sound: heard while the run plays, by the clock while it is held
 // or played ahead, the song going on without a frame repeated or lost and the
 // frames heard counting on.
-#include "host/player_sound.h"
+#include "host/player/player_sound.h"
 
 #include <gtest/gtest.h>
 

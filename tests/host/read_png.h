@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "host/frame_image.h"
+#include "host/video/frame_image.h"
 
 namespace tovek::test {
 

@@ -1,4 +1,4 @@
-#include "host/recorder.h"
+#include "host/recorder/recorder.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/png_file.h"
-#include "host/screenshots.h"
+#include "host/files/png_file.h"
+#include "host/files/screenshots.h"
 #include "tests/host/read_png.h"
 #include "tests/host/run_tovek.h"
 

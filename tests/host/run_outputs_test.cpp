@@ -1,6 +1,6 @@
 // Whole runs and their files: nothing replaced until complete, nothing
 // half-written, nothing shared.
-#include "host/run_outputs.h"
+#include "host/files/run_outputs.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <fstream>
 #include <thread>
 
-#include "host/recorder.h"
+#include "host/recorder/recorder.h"
 #include "tests/host/run_tovek.h"
 
 namespace tovek {

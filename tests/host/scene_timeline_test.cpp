@@ -1,7 +1,7 @@
 // The player's timeline from a trace: an entry begins at the first data file
 // it opens, files of the entry already playing add nothing, and the run lasts
 // to its last event.
-#include "host/scene_timeline.h"
+#include "host/player/scene_timeline.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // whole run of the distribution, driven through a mix of seeks, pauses and
 // single refreshes, shows at each target what a headless screenshot of an
 // uninterrupted run shows there, byte for byte.
-#include "host/seek_controller.h"
+#include "host/player/seek_controller.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,8 +14,8 @@
 #include <thread>
 #include <variant>
 
-#include "host/console_font.h"
-#include "host/screenshots.h"
+#include "host/files/screenshots.h"
+#include "host/video/console_font.h"
 #include "machine/faults.h"
 #include "machine/vga.h"
 #include "machine/vga_timing.h"

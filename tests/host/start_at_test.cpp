@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <numeric>
 
-#include "host/hand_over_audio_sink.h"
+#include "host/audio/hand_over_audio_sink.h"
 #include "machine/vga_timing.h"
 #include "tests/host/run_tovek.h"
 #include "tests/support/counting_source.h"

@@ -1,6 +1,6 @@
 // The host as the user meets it on a terminal: standard output, messages and
 // exit statuses of whole runs.
-#include "host/terminal.h"
+#include "host/terminal/terminal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "host/text_screen.h"
+#include "host/terminal/text_screen.h"
 
 #include <gtest/gtest.h>
 
-#include "host/cp437.h"
+#include "host/terminal/cp437.h"
 
 namespace tovek {
 namespace {

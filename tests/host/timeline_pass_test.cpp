@@ -1,6 +1,6 @@
 // The timeline pass: what its child traces becomes the timeline delivered,
 // before or after the consumer is given; a child that fails delivers nothing.
-#include "host/timeline_pass.h"
+#include "host/player/timeline_pass.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

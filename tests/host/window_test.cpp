@@ -1,6 +1,6 @@
 // The window under a virtual X server (Xvfb): the picture at 4:3, letterboxed
 // when the window is not, and text drawn with the VGA font.
-#include "host/window.h"
+#include "host/window/window.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

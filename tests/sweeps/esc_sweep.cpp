@@ -17,7 +17,7 @@
 #include "machine/vga.h"
 #include "tests/demo/demo_probe.h"
 #include "tests/demo/song_stand_in.h"
-#include "tests/dos/memory_chain.h"
+#include "tests/machine/dos/memory_chain.h"
 #include "tests/sweeps/whole_runs.h"
 
 namespace tovek::sweep {

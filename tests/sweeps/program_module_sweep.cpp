@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/dos/module_regions.h"
+#include "tests/machine/dos/module_regions.h"
 #include "tests/sweeps/whole_runs.h"
 
 namespace tovek::sweep {

@@ -1,0 +1,328 @@
+#include "host/recorder/parallel_recording.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "host/host_options.h"
+#include "host/recorder/child_process.h"
+#include "host/recorder/progress_line.h"
+#include "host/stop_on_signal.h"
+
+extern char** environ;
+
+namespace tovek {
+namespace {
+
+// A part's run ends at its last refresh through the time limit.
+constexpr int kPartEndStatus = 124;
+// How much a refresh costs the encoder, a new picture against a repeat
+// (which x264 still searches, block by block): measured on the demo, a
+// tenth left the part with the closing picture seconds behind the others.
+constexpr uint64_t kNewPictureEffort = 2, kRepeatEffort = 1;
+
+// A run of tovek for one part: its output is not wanted, what it says on
+// standard error is kept for when it fails.
+class PartRun {
+ public:
+  bool Start(const std::vector<std::string>& argv, const std::string& errPath) {
+    errPath_ = errPath;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    // A group of its own, with its encoder: Ctrl+C reaches this run alone,
+    // which then ends the parts' runs and their encoders together.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const int status = posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (status != 0) pid_ = -1;
+    return status == 0;
+  }
+  pid_t pid() const { return pid_; }
+  void Kill() {
+    if (pid_ > 0) kill(-pid_, SIGKILL);
+  }
+  // How it ended, once reaped: true for the part's end.
+  bool Ended(int status) {
+    pid_ = -1;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kPartEndStatus) return true;
+    why_ = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                               : "exit status " + std::to_string(WEXITSTATUS(status));
+    // Its last message says what went wrong.
+    std::ifstream err(errPath_);
+    for (std::string line; std::getline(err, line);) {
+      if (!line.empty()) why_ += ": " + line;
+    }
+    return false;
+  }
+  const std::string& why() const { return why_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string errPath_, why_;
+};
+
+std::string SelfPath() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.string();
+}
+
+std::string Seconds(Nanos t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%09lld", static_cast<long long>(t / kNanosPerSecond),
+                static_cast<long long>(t % kNanosPerSecond));
+  return text;
+}
+
+}  // namespace
+
+ParallelRecording::ParallelRecording(std::string path, const ConsoleFont* font,
+                                     std::vector<std::string> runArguments, int jobs, int cores,
+                                     std::string ffmpeg)
+    : path_(std::move(path)),
+      runArguments_(std::move(runArguments)),
+      jobs_(std::max(jobs, 1)),
+      cores_(std::max(cores, 1)),
+      ffmpeg_(std::move(ffmpeg)),
+      pipeline_(font) {}
+
+ParallelRecording::~ParallelRecording() {
+  Abandon();
+}
+
+bool ParallelRecording::Open(std::string& error, std::string&) {
+  std::filesystem::path p(path_);
+  std::string hidden = p.stem().string();
+  hidden.insert(0, 1, '.');
+  hidden += ".tovek-parts";
+  work_ = p.parent_path() / hidden;
+  std::error_code ec;
+  std::filesystem::remove_all(work_, ec);
+  if (!std::filesystem::create_directory(work_, ec)) {
+    error = path_ + ": " + ec.message();
+    work_.clear();
+    return false;
+  }
+  if (!sound_.Open((work_ / "sound.wav").string(), AudioCapture::kRate, AudioCapture::kChannels,
+                   error)) {
+    Abandon();
+    return false;
+  }
+  audio_.AddOutput(&sound_);
+  started_ = lastProgress_ = std::chrono::steady_clock::now();
+  return true;
+}
+
+void ParallelRecording::Refresh(const VideoFrame& frame) {
+  const bool repeat = !pipeline_.Take(frame) && !times_.empty();
+  if (repeat) ++repeated_;
+  times_.push_back(frame.time);
+  effort_.push_back((effort_.empty() ? 0 : effort_.back()) +
+                    (repeat ? kRepeatEffort : kNewPictureEffort));
+  char text[64];
+  std::snprintf(text, sizeof text, ": timing the run, %7.1f s",
+                double(frame.time) / double(kNanosPerSecond));
+  ShowProgress(text, false);
+}
+
+void ParallelRecording::StartAt(Nanos start) {
+  start_ = start;
+  audio_.StartAt(start);
+}
+
+void ParallelRecording::ShowProgress(const std::string& text, bool force) {
+  if (!progress_) return;
+  auto now = std::chrono::steady_clock::now();
+  if (!force && now - lastProgress_ < std::chrono::milliseconds(500)) return;
+  lastProgress_ = now;
+  ShowProgressLine("tovek: recording " + path_ + text);
+}
+
+void ParallelRecording::EndProgress(Nanos) {
+  // The parts are encoded after the run: their progress follows the run's end.
+  if (progress_) EndProgressLine();
+}
+
+bool ParallelRecording::Finish(Nanos, std::string& error) {
+  // The sound lasts exactly as long as the frames, as in a recording in one pass.
+  const Nanos videoEnd =
+      start_ + Nanos(times_.size() * uint64_t(kRefreshRateDenominator) * uint64_t(kNanosPerSecond) /
+                     uint64_t(kRefreshRateNumerator));
+  audio_.PadTo(videoEnd);
+  bool ok = sound_.Close(error);
+  if (ok && times_.empty()) {
+    error = path_ + ": the run showed no refresh to record";
+    ok = false;
+  }
+  ok = ok && EncodeParts(error);
+  if (progress_) EndProgressLine();
+  if (!ok) {
+    Abandon();
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(work_, ec);
+  work_.clear();
+  return true;
+}
+
+std::vector<size_t> ParallelRecording::Cuts(size_t parts) const {
+  std::vector<size_t> cuts = {0};
+  const uint64_t total = effort_.back();
+  for (size_t k = 1; k < parts; ++k) {
+    // The first frame past the part's share, but never an empty part.
+    const uint64_t share = total * k / parts;
+    size_t at = size_t(std::upper_bound(effort_.begin(), effort_.end(), share) - effort_.begin());
+    at = std::clamp(at, cuts.back() + 1, times_.size() - (parts - k));
+    cuts.push_back(at);
+  }
+  cuts.push_back(times_.size());
+  return cuts;
+}
+
+bool ParallelRecording::EncodeParts(std::string& error) {
+  const uint64_t frames = times_.size();
+  const size_t parts = size_t(std::clamp<uint64_t>(frames / kMinPartFrames, 1, uint64_t(jobs_)));
+  const std::vector<size_t> cuts = Cuts(parts);
+  const int threads = std::max(1, cores_ / int(parts));
+  const std::string self = SelfPath();
+  if (self.empty()) {
+    error = "cannot find tovek itself to record the parts";
+    return false;
+  }
+  std::vector<PartRun> runs(parts);
+  auto stopAll = [&] {
+    for (PartRun& r : runs) r.Kill();
+    for (PartRun& r : runs) {
+      if (r.pid() > 0) waitpid(r.pid(), nullptr, 0);
+    }
+  };
+  for (size_t k = 0; k < parts; ++k) {
+    const size_t first = cuts[k], last = cuts[k + 1] - 1;
+    const std::string part = (work_ / ("part-" + std::to_string(k) + ".mp4")).string();
+    std::vector<std::string> argv = {self, "--segment",
+                                     std::to_string(times_[first]) + ":" +
+                                         std::to_string(times_[last]) + ":" +
+                                         std::to_string(threads) + ":" + part};
+    argv.insert(argv.end(), runArguments_.begin(), runArguments_.end());
+    if (!runs[k].Start(argv, (work_ / ("part-" + std::to_string(k) + ".err")).string())) {
+      error =
+          "cannot start tovek for a part of the recording: " + std::string(std::strerror(errno));
+      stopAll();
+      return false;
+    }
+  }
+  // The sound is encoded while the parts are.
+  ChildProcess soundEncoder;
+  if (!soundEncoder.Start({ffmpeg_, "-nostdin", "-hide_banner", "-loglevel", "error", "-i",
+                           "file:" + (work_ / "sound.wav").string(), "-c:a", "aac", "-b:a", "192k",
+                           "-y", "file:" + (work_ / "sound.m4a").string()},
+                          false, error)) {
+    stopAll();
+    return false;
+  }
+  size_t done = 0;
+  bool ok = true;
+  ShowProgress(": 0 of " + std::to_string(parts) + " parts encoded", true);
+  // Whichever part fails first ends the others at once, and so does Ctrl+C.
+  while (ok && done < parts) {
+    if (StopOnSignal::Received() != 0) {
+      error = path_ + ": interrupted while its parts were encoded";
+      ok = false;
+      stopAll();
+      break;
+    }
+    for (size_t k = 0; ok && k < parts; ++k) {
+      int status = 0;
+      if (runs[k].pid() <= 0 || waitpid(runs[k].pid(), &status, WNOHANG) != runs[k].pid()) continue;
+      ++done;
+      if (!runs[k].Ended(status)) {
+        error =
+            "part " + std::to_string(k + 1) + " of the recording failed (" + runs[k].why() + ")";
+        ok = false;
+        stopAll();
+        break;
+      }
+      ShowProgress(": " + std::to_string(done) + " of " + std::to_string(parts) + " parts encoded",
+                   true);
+    }
+    if (ok && done < parts) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!ok) soundEncoder.Kill();
+  if (!soundEncoder.Finish() && ok) {
+    error = "ffmpeg ended with " + soundEncoder.ending() + " before the sound was encoded";
+    ok = false;
+  }
+  return ok && Join(cuts, error);
+}
+
+bool ParallelRecording::Join(const std::vector<size_t>& cuts, std::string& error) {
+  const std::filesystem::path list = work_ / "parts.txt";
+  {
+    std::ofstream out(list);
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+      const uint64_t count = cuts[k + 1] - cuts[k];
+      // Each part lasts its frames exactly: its sound track, which the join
+      // leaves out, may run on a little.
+      const Nanos duration = Nanos(count * uint64_t(kRefreshRateDenominator) *
+                                   uint64_t(kNanosPerSecond) / uint64_t(kRefreshRateNumerator));
+      out << "file 'part-" << k << ".mp4'\ninpoint 0\nduration " << Seconds(duration) << "\n";
+    }
+    if (!out) {
+      error = list.string() + ": cannot be written";
+      return false;
+    }
+  }
+  const std::string joined =
+      (work_ / ("joined" + std::filesystem::path(path_).extension().string())).string();
+  std::vector<std::string> argv = {ffmpeg_, "-nostdin", "-hide_banner", "-loglevel", "error", "-f",
+                                   "concat", "-safe", "0", "-i", "file:" + list.string(), "-i",
+                                   "file:" + (work_ / "sound.m4a").string(), "-map", "0:v", "-map",
+                                   "1:a", "-c", "copy",
+                                   // The times as the parts and the sound have them: the
+                                   // sound's first frame before 0 moves nothing.
+                                   "-copyts"};
+  if (HasExtension(path_, ".mp4") || HasExtension(path_, ".mov")) {
+    // The refresh's own time base, as a recording in one pass has it.
+    argv.insert(argv.end(), {"-video_track_timescale", std::to_string(kRefreshRateNumerator),
+                             "-movflags", "+faststart"});
+  }
+  argv.insert(argv.end(), {"-y", "file:" + joined});
+  if (!RunToCompletion(argv, error)) return false;
+  if (std::rename(joined.c_str(), path_.c_str()) != 0) {
+    error = path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+void ParallelRecording::Abandon() {
+  std::string ignored;
+  sound_.Close(ignored);
+  if (!work_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(work_, ec);
+    work_.clear();
+  }
+}
+
+}  // namespace tovek
