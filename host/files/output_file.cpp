@@ -32,9 +32,11 @@ std::string FollowLinks(const std::string& path) {
 
 std::string PartFileName(const std::string& path, int serial) {
   const std::filesystem::path p(path);
-  return (p.parent_path() / ("." + p.stem().string() + ".tovek-part-" + std::to_string(getpid()) +
-                             "-" + std::to_string(serial) + p.extension().string()))
-      .string();
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) of "." + a string.
+  std::string name = ".";
+  name.append(p.stem().string()).append(".tovek-part-").append(std::to_string(getpid()));
+  name.append("-").append(std::to_string(serial)).append(p.extension().string());
+  return (p.parent_path() / name).string();
 }
 
 OutputFile::~OutputFile() {
