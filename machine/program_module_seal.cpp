@@ -15,6 +15,10 @@ namespace {
 
 // "TVKSEAL" and a format number, the CRC-32, the sealed length: little-endian.
 constexpr char kSealMagic[8] = {'T', 'V', 'K', 'S', 'E', 'A', 'L', '1'};
+constexpr char kWasmMagic[4] = {0, 'a', 's', 'm'};
+// A custom section (id 0) of one-byte size, named, whose payload ends in the
+// trailer; the checksum covers this header too.
+constexpr char kWasmSealName[] = "tovek.seal";
 
 // Eight tables of the reflected polynomial: eight bytes per step.
 using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
@@ -72,6 +76,15 @@ uint32_t Crc32(const uint8_t* bytes, size_t count) {
 std::string SealProgramModule(std::string module) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(module.data());
   if (HasSeal(bytes, module.size())) return module;
+  if (module.size() >= sizeof kWasmMagic &&
+      std::memcmp(module.data(), kWasmMagic, sizeof kWasmMagic) == 0) {
+    const size_t name = sizeof kWasmSealName - 1;
+    module.push_back(0);
+    module.push_back(char(1 + name + kProgramSealBytes));
+    module.push_back(char(name));
+    module.append(kWasmSealName, name);
+  }
+  bytes = reinterpret_cast<const uint8_t*>(module.data());
   const uint32_t crc = Crc32(bytes, module.size());
   const auto sealed = uint32_t(module.size());
   module.append(kSealMagic, sizeof kSealMagic);

@@ -127,10 +127,10 @@ test('Esc in the page reaches the closing picture', async () => {
   await context.close();
 });
 
-// A program module cut short, or a driver image with a damaged entry: the
-// page says what the terminal says natively, with the same exit status. The
-// reason in parentheses names the module format (ELF natively, WebAssembly
-// here), so only the words before it are compared.
+// A program module cut short or damaged, or a driver image with a damaged
+// entry: the page says what the terminal says natively, with the same exit
+// status. The reason in parentheses may name the module format (ELF natively,
+// WebAssembly here), so only the words before it are compared.
 const cut = (keep) => (bytes) => bytes.subarray(0, keep);
 const flip = (at) => (bytes) => {
   const out = Buffer.from(bytes);
@@ -141,6 +141,7 @@ const DAMAGED = [
   { file: 'TOVEK.OVL', what: 'cut to 20000 bytes', damage: cut(20000), says: 'not a program module' },
   { file: 'TOVEK.EXE', what: 'cut to 20000 bytes', damage: cut(20000), says: 'not a program module' },
   { file: 'TOVEK.OVL', what: 'cut to its header', damage: cut(8), says: 'not a program module' },
+  { file: 'TOVEK.OVL', what: 'with a byte of its code damaged', damage: flip(40000), says: 'not a program module' },
   { file: 'GUS.DRV', what: 'with a damaged entry', damage: flip(10), says: 'machine fault' },
 ];
 

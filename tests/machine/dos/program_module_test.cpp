@@ -55,6 +55,36 @@ TEST(ProgramModuleSeal, MatchesOnlyTheBytesTheBuildWrote) {
   }
 }
 
+// The web build's modules are WebAssembly, which must parse to the last byte:
+// the seal is the end of a custom section there, and checked as natively.
+TEST(ProgramModuleSeal, AWebAssemblyModuleIsSealedInACustomSectionOfItsOwn) {
+  const std::string dylink = std::string("\0asm\1\0\0\0\0\x09\x08", 11) + "dylink.0";
+  const std::string sealed = SealProgramModule(dylink);
+  EXPECT_EQ(SealProgramModule(sealed), sealed) << "sealed twice";
+  ASSERT_GT(sealed.size(), dylink.size() + 2);
+  // One section more, from the end of the last one to the end of the file.
+  const std::string section = sealed.substr(dylink.size());
+  EXPECT_EQ(section[0], 0) << "a custom section";
+  EXPECT_EQ(size_t(uint8_t(section[1])), section.size() - 2) << "its size";
+  EXPECT_EQ(section.substr(3, size_t(uint8_t(section[2]))), "tovek.seal");
+  struct Case {
+    const char* what;
+    std::string file;
+    bool sealed;
+  } cases[] = {
+      {"as sealed", sealed, true},
+      {"its dylink section", Flipped(sealed, 12), false},
+      {"the seal section's size", Flipped(sealed, dylink.size() + 1), false},
+      {"the seal section's name", Flipped(sealed, dylink.size() + 4), false},
+  };
+  ScratchFolder folder;
+  for (const Case& c : cases) {
+    folder.Write("M.EXE", c.file);
+    std::string why;
+    EXPECT_EQ(CheckProgramModuleSeal(folder.path() + "/M.EXE", &why), c.sealed) << c.what << why;
+  }
+}
+
 // Damage that the seal would catch, sealed over: what the child process that
 // loads a module first is there for. Each of these takes a host down inside
 // dlopen when loaded there.
