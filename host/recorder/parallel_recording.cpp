@@ -111,13 +111,15 @@ ParallelRecording::~ParallelRecording() {
 
 bool ParallelRecording::Open(std::string& error, std::string&) {
   std::filesystem::path p(path_);
+  // The run's own, as its part files are: two runs recording to one name
+  // never share a folder, and nothing of another run is removed.
   std::string hidden = p.stem().string();
   hidden.insert(0, 1, '.');
-  hidden += ".tovek-parts";
+  hidden.append(".tovek-parts-").append(std::to_string(getpid()));
   work_ = p.parent_path() / hidden;
   std::error_code ec;
-  std::filesystem::remove_all(work_, ec);
   if (!std::filesystem::create_directory(work_, ec)) {
+    if (!ec) ec = std::make_error_code(std::errc::file_exists);
     error = path_ + ": " + ec.message();
     work_.clear();
     return false;

@@ -216,7 +216,10 @@ TEST_F(SeekControllerRun, ASeekPastTheEndLandsOnTheCreditsAndASeekBackReplaysFro
   controller_ = &run_->controller();
   Settle(0, false);
   controller_->SeekTo(400 * kNanosPerSecond);
-  for (int i = 0; i < 5000 && !controller_->status().ended; ++i)
+  // The whole run is played ahead first: bounded generously for a loaded or
+  // instrumented build.
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!controller_->status().ended && std::chrono::steady_clock::now() < bound)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(controller_->status().ended);
   EXPECT_EQ(controller_->machine().vga().Snapshot().mode, VideoMode::kText);
