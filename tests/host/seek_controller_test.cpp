@@ -174,6 +174,9 @@ TEST_F(SeekControllerRun, EveryMixOfSeeksAndPausesLandsOnTheUninterruptedRunsPic
   mixes.push_back({{SeekTo{81 * s}, NextEntry{}}, 0});
   t = between(135, 143);
   mixes.push_back({{SeekTo{t}, Steps{1}, SeekTo{t}}, t});
+  // Back to the very start of a refresh: that refresh is the picture there.
+  t = RefreshTime(RefreshAt(between(10, 20)));
+  mixes.push_back({{SeekTo{t}}, t});
 
   SceneTimeline timeline;
   timeline.entries = {{80'500'000'000, "torus"}, {92'347'500'000, "second animated object"}};
