@@ -5,6 +5,7 @@
 // ended goes back to it through Module.tovekEnded.
 #include <emscripten.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "host/audio/hand_over_audio_sink.h"
 #include "host/files/screenshots.h"
 #include "host/frontend_chain.h"
 #include "host/host_options.h"
-#include "host/player/start_at.h"
+#include "host/player/scene_timeline.h"
+#include "host/player/seek_controller.h"
 #include "host/run_machine.h"
 #include "host/terminal/terminal.h"
 #include "host/time_limit.h"
@@ -24,6 +25,7 @@
 #include "machine/machine.h"
 #include "machine/vga.h"
 #include "web/hold_at.h"
+#include "web/player_commands.h"
 #include "web/web_audio_sink.h"
 #include "web/web_screen.h"
 
@@ -43,11 +45,32 @@ EM_JS(void, tovek_notice, (const char* text), {
   if (Module.tovekNotice) Module.tovekNotice(UTF8ToString(text));
 });
 
+// The page's scene list, "S1,S2,...,Sn/L": where each entry starts and how
+// long the run lasts, in seconds.
+SceneTimeline PageTimeline(const std::string& text) {
+  SceneTimeline timeline;
+  const char* at = text.c_str();
+  for (;;) {
+    char* end = nullptr;
+    const double seconds = std::strtod(at, &end);
+    if (end == at) break;
+    const Nanos t = std::llround(seconds * double(kNanosPerSecond));
+    if (*end == '/') {
+      timeline.length = t;
+      break;
+    }
+    timeline.entries.push_back({t, ""});
+    if (*end != ',') break;
+    at = end + 1;
+  }
+  return timeline;
+}
+
 // The screen stays after the run, for the screenshots the page asks for then.
 std::optional<ConsoleFont> font;
 std::unique_ptr<WebScreen> lastScreen;
 
-int Run(const HostOptions& o, std::optional<Nanos> holdAt) {
+int Run(const HostOptions& o, std::optional<Nanos> holdAt, SceneTimeline timeline) {
   std::string fontError;
   font = LoadConsoleFont(kFontFile, fontError);
   if (!font) std::fprintf(stderr, "tovek: text will show as blocks: %s\n", fontError.c_str());
@@ -56,47 +79,54 @@ int Run(const HostOptions& o, std::optional<Nanos> holdAt) {
   lastScreen = std::make_unique<WebScreen>(font ? &*font : nullptr);
   WebScreen& screen = *lastScreen;
   WebAudioSink speakers;
-  AudioSink* audio = &speakers;
+  // The page is a player as the window is: its keys pause and seek, --start-at
+  // is its first seek, and the run's machines are made here, a fresh one for
+  // each seek that replays.
+  SeekController player(&screen, &speakers, clock);
+  player.SetTimeline(std::move(timeline));
+  if (o.startAt > 0) player.SeekTo(o.startAt);
+  if (o.turbo) player.RefuseSeeks();
+  PagePlayerCommands commands(player, screen);
+  player.SetCommandSource([&commands](bool wait) { commands.Take(wait); });
   FrontendChain frontends;
   std::unique_ptr<HoldAt> hold;
   if (holdAt) {
     hold = std::make_unique<HoldAt>(*holdAt);
     frontends.Add(hold.get());
   }
-  Machine* running = nullptr;
-  std::unique_ptr<HandOverAudioSink> handOverAudio;
-  std::unique_ptr<StartAtGate> gate;
-  if (o.startAt > 0) {
-    handOverAudio = std::make_unique<HandOverAudioSink>(audio);
-    audio = handOverAudio.get();
-    gate = std::make_unique<StartAtGate>(o.startAt, &screen, [&](Nanos) {
-      handOverAudio->HandOver(running->Now());
-      if (clock == ClockKind::kReal) running->clock().ContinueInRealTime();
-    });
-    frontends.Add(gate.get());
-  } else {
-    frontends.Add(&screen);
-  }
+  frontends.Add(&player);
   Screenshots screenshots(o.screenshots, font ? &*font : nullptr);
   if (!o.screenshots.empty()) frontends.Add(&screenshots);
   TimeLimit timeLimit(o.timeLimit.value_or(clock == ClockKind::kVirtual ? kVirtualTimeLimit : 0));
   if (timeLimit.limit() > 0) frontends.Add(&timeLimit);
 
-  Machine machine(MachineConfigFrom(o, kDistFolder, o.startAt > 0 ? ClockKind::kVirtual : clock),
-                  &frontends, audio);
-  running = &machine;
-  machine.SetNoticeObserver([](const std::string& text) {
-    std::fprintf(stderr, "tovek: %s\n", text.c_str());
-    tovek_notice(text.c_str());
-  });
-  if (!o.tracePath.empty() && !machine.trace().Open(o.tracePath)) {
+  Terminal terminal;
+  bool traceOpen = true;
+  // A seek back replays from power-on: the trace then tells of that run.
+  auto make = [&](ClockKind kind) {
+    auto m = std::make_unique<Machine>(MachineConfigFrom(o, kDistFolder, kind), &frontends,
+                                       player.audio());
+    m->SetNoticeObserver([](const std::string& text) {
+      std::fprintf(stderr, "tovek: %s\n", text.c_str());
+      tovek_notice(text.c_str());
+    });
+    if (!o.tracePath.empty()) traceOpen = m->trace().Open(o.tracePath);
+    terminal.Attach(*m);
+    return m;
+  };
+  std::unique_ptr<Machine> first = make(o.startAt > 0 ? ClockKind::kVirtual : clock);
+  if (!traceOpen) {
     std::fprintf(stderr, "tovek: cannot write the trace %s\n", o.tracePath.c_str());
     return kExitUsage;
   }
-  Terminal terminal;
-  terminal.Attach(machine);
 
-  RunResult result = RunMachine(machine, o.program, o.tail);
+  // The page's run ends with its program: "play again" starts it anew.
+  RunResult result;
+  player.Run(std::move(first), make, nullptr, [&](Machine& m) {
+    result = RunMachine(m, o.program, o.tail);
+    return false;
+  });
+  Machine& machine = player.machine();
   std::string traceError;
   machine.trace().Close(traceError);
   if (result.poweredOff) {
@@ -136,12 +166,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void TovekSaveScreenshot() {
 
 int main(int argc, char** argv) {
   using namespace tovek;
-  // --hold T belongs to the page alone; the rest are tovek's own options.
+  // --hold T and --timeline belong to the page alone; the rest are tovek's
+  // own options.
   std::vector<std::string> args;
   std::optional<Nanos> holdAt;
+  SceneTimeline timeline;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--hold" && i + 1 < argc) {
       holdAt = Nanos(std::strtod(argv[++i], nullptr) * double(kNanosPerSecond));
+    } else if (std::string(argv[i]) == "--timeline" && i + 1 < argc) {
+      timeline = PageTimeline(argv[++i]);
     } else {
       args.push_back(argv[i]);
     }
@@ -152,5 +186,5 @@ int main(int argc, char** argv) {
     tovek_ended("not started", kExitUsage, ("tovek: " + parsed.error).c_str());
     return kExitUsage;
   }
-  return Run(parsed.options, holdAt);
+  return Run(parsed.options, holdAt, std::move(timeline));
 }

@@ -67,7 +67,7 @@ bool SeekController::WaitAtTheEnd() {
   if (ended_) ended_(machine_.get());
   {
     std::unique_lock lock(mutex_);
-    wake_.wait(lock, [this] { return seekTo_ || released_; });
+    while (!seekTo_ && !released_) WaitForCommand(lock);
     if (released_) return false;
     replayTarget_ = *seekTo_;
     seekTo_.reset();
@@ -78,7 +78,9 @@ bool SeekController::WaitAtTheEnd() {
 }
 
 void SeekController::Refresh(const VideoFrame& frame) {
+  if (source_) source_(false);
   std::unique_lock lock(mutex_);
+  bool atTarget = false;  // a paused seek landed on this refresh's start
   for (;;) {
     if (!TakeCommands(frame)) return;
     if (seeking_) {
@@ -100,17 +102,30 @@ void SeekController::Refresh(const VideoFrame& frame) {
       lock.lock();
       // The machine stands at the target itself, which the held picture
       // shows; the seek is over unless another was asked for meanwhile.
-      if (showHeld) status_.time = target_;
+      // A refresh that begins at the target itself is the picture there.
+      atTarget = paused_ && frame.time == target_ && !seekTo_;
+      if (showHeld || atTarget) status_.time = target_;
       status_.seeking = seekTo_.has_value();
       if (!paused_) Play(machine_->Now());
+      if (atTarget) break;
       continue;  // commands given meanwhile come first
     }
     if (!paused_ || steps_ > 0 || released_) break;
-    wake_.wait(lock);
+    WaitForCommand(lock);
   }
-  if (paused_ && steps_ > 0) --steps_;
+  if (paused_ && steps_ > 0 && !atTarget) --steps_;
   lock.unlock();
   Show(frame);
+}
+
+void SeekController::WaitForCommand(std::unique_lock<std::mutex>& lock) {
+  if (!source_) {
+    wake_.wait(lock);
+    return;
+  }
+  lock.unlock();
+  source_(true);
+  lock.lock();
 }
 
 void SeekController::ServiceHost(Keyboard& keyboard) {

@@ -8,9 +8,10 @@
 // otherwise, and backward, a fresh machine replays from the start.
 //
 // Nothing here knows the frontend: commands come from any thread (a window's
-// keys, a web page's), and the machine thread carries them out at its
-// refreshes. While paused, the machine thread waits at a refresh and the
-// machine's clock stands still.
+// keys), or from a command source that the machine thread asks itself (a web
+// page's, where there is no other thread), and the machine thread carries them
+// out at its refreshes. While paused, the machine thread waits at a refresh
+// and the machine's clock stands still.
 #pragma once
 
 #include <condition_variable>
@@ -26,6 +27,9 @@
 #include "machine/machine.h"
 
 namespace tovek {
+
+// How far the player's arrow keys seek back and forward.
+constexpr Nanos kPlayerStep = 5 * kNanosPerSecond;
 
 // What the player shows of where the run is.
 struct PlayerStatus {
@@ -94,6 +98,14 @@ class SeekController final : public Frontend {
   // last screen is the run's), and with nullptr when a seek takes the run back
   // from there.
   void SetEndObserver(MachineObserver observer) { ended_ = std::move(observer); }
+  // Where commands come from on a host with no thread beside the machine's:
+  // asked on the machine thread at each refresh (`wait` false: at once), and,
+  // where the machine would wait for a command, in place of that wait (`wait`
+  // true: for a short while, a millisecond say, then it returns to be asked
+  // again). It gives its commands through the calls above. Without one, the
+  // machine thread waits until another thread gives a command.
+  using CommandSource = std::function<void(bool wait)>;
+  void SetCommandSource(CommandSource source) { source_ = std::move(source); }
 
  private:
   struct Replay {};
@@ -107,6 +119,8 @@ class SeekController final : public Frontend {
   void Play(Nanos now);
   void Show(const VideoFrame& frame);
   Nanos Position() const;  // with mutex_ held
+  // With `lock` held: until a command may have come.
+  void WaitForCommand(std::unique_lock<std::mutex>& lock);
 
   Frontend* shown_;
   PlayerSound sound_;
@@ -115,6 +129,7 @@ class SeekController final : public Frontend {
   bool exact_ = false;  // the machine's every picture is the uninterrupted run's
   std::function<void()> landed_;
   MachineObserver ended_;
+  CommandSource source_;
 
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -8,9 +8,6 @@
 
 namespace tovek {
 
-// Seconds that the arrow keys step back and forward.
-constexpr Nanos kPlayerStep = 5 * kNanosPerSecond;
-
 // Carries out a key press that is one of the player's; false for any other
 // key. Tab turns `overlay` on and off. Once the run has `ended`, only the
 // seeks and Tab are the player's.

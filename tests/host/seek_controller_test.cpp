@@ -174,6 +174,9 @@ TEST_F(SeekControllerRun, EveryMixOfSeeksAndPausesLandsOnTheUninterruptedRunsPic
   mixes.push_back({{SeekTo{81 * s}, NextEntry{}}, 0});
   t = between(135, 143);
   mixes.push_back({{SeekTo{t}, Steps{1}, SeekTo{t}}, t});
+  // Back to the very start of a refresh: that refresh is the picture there.
+  t = RefreshTime(RefreshAt(between(10, 20)));
+  mixes.push_back({{SeekTo{t}}, t});
 
   SceneTimeline timeline;
   timeline.entries = {{80'500'000'000, "torus"}, {92'347'500'000, "second animated object"}};
@@ -228,6 +231,56 @@ TEST_F(SeekControllerRun, ASeekPastTheEndLandsOnTheCreditsAndASeekBackReplaysFro
   EXPECT_FALSE(controller_->status().ended);
   EXPECT_EQ(controller_->status().time, 10 * kNanosPerSecond);
   EXPECT_EQ(screen_.last().mode, VideoMode::kGraphics);
+}
+
+// A host with no thread beside the machine's: the commands come from the
+// source that the machine thread asks, and a paused run waits in it.
+TEST(SeekController, ACommandSourceDrivesARunFromTheMachineThreadAlone) {
+  SeekController* controller = nullptr;
+  Screen screen(controller);
+  SeekController player(&screen, nullptr, ClockKind::kVirtual);
+  controller = &player;
+  player.TogglePause();
+  const Nanos forward = 30 * kNanosPerSecond;
+  const Nanos back = 10 * kNanosPerSecond;
+  std::vector<Nanos> heldAt;
+  std::vector<Nanos> shownAt;
+  int asked = 0;
+  player.SetCommandSource([&](bool wait) {
+    ++asked;
+    if (!wait || player.status().seeking) return;
+    heldAt.push_back(player.status().time);
+    shownAt.push_back(screen.last().time);
+    if (heldAt.size() == 1) {
+      player.SeekTo(forward);
+    } else if (heldAt.size() == 2) {
+      player.SeekTo(back);  // a replay from the start
+    } else {
+      throw PowerOff{0};  // the host ends the run
+    }
+  });
+  auto make = [&](ClockKind clock) {
+    MachineConfig config;
+    config.driveC = TOVEK_DIST_DIR;
+    config.clock = clock;
+    config.environment = {"ULTRASND=240,3,3,5,5"};
+    return std::make_unique<Machine>(config, &player, player.audio());
+  };
+  player.Run(make(ClockKind::kVirtual), make, nullptr, [](Machine& machine) {
+    try {
+      machine.RunProgram("TOVEK.EXE", "");
+    } catch (const PowerOff&) {
+    }
+    return false;
+  });
+  EXPECT_EQ(heldAt, (std::vector<Nanos>{0, forward, back}));
+  ASSERT_EQ(shownAt.size(), 3u);
+  for (size_t i = 1; i < 3; ++i) {
+    EXPECT_LE(shownAt[i], heldAt[i]);
+    EXPECT_GT(shownAt[i] + RefreshTime(1), heldAt[i]);
+  }
+  // Asked at every refresh too, far more often than it waited.
+  EXPECT_GT(asked, 1000);
 }
 
 // Unmetered video memory (--turbo) makes a play-ahead on the virtual clock

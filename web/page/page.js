@@ -1,7 +1,8 @@
 // The page around the machine: it loads the files with a bar, starts the run
 // on a gesture (browsers start sound only then), draws the machine's latest
 // picture at each animation frame, sharp at 4:3, passes keys and touches on,
-// and says how the run ended.
+// works the player (pause, seeks, single refreshes) and says how the run
+// ended.
 'use strict';
 (() => {
   const DIST_FILES = ['TOVEK.EXE', 'TOVEK.OVL', 'GUS.DRV', 'SB.DRV', 'TOVEK.MOD', 'TOVEK.DAT'];
@@ -13,6 +14,14 @@
   const AUDIO_LEAD_FRAMES = 1024;
   const AUDIO_RING_FRAMES = 16384;
   const KEY_RING = 64;
+  const COMMAND_RING = 64;
+  // The player's keys, as the window has them, and the machine's codes for
+  // their commands; they never reach the programs.
+  const PLAYER_KEYS = {
+    ' ': 1, '.': 2, ArrowLeft: 3, ArrowRight: 4, PageUp: 5, '[': 5, PageDown: 6, ']': 6, Home: 7,
+  };
+  const TOGGLE_PAUSE = 1;
+  const START = 7;
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
@@ -36,6 +45,8 @@
     ended: null,
     errors: [],
     keys: null,
+    commands: null,  // the player's: a ring as the keys'
+    player: null,    // where the player stands: { paused, seeking, ended, time, target } (ns)
     control: null,  // [0]: stop the run, [1]: screenshots asked for
     refreshes: 0,
   };
@@ -72,7 +83,16 @@
     if (hold) args.push('--hold', String(Number(hold)));
     const keys = params.get('keys');
     if (keys) args.push('--keys', keys);
+    args.push('--timeline', timeline());
     return args;
+  }
+
+  // Page Up and Page Down go to the starts of the scene list's entries; past
+  // the last one, to the end of the run.
+  function timeline() {
+    const list = document.querySelector('#scenes ol');
+    const starts = [...list.querySelectorAll('a')].map((a) => Number(new URL(a.href).searchParams.get('at')));
+    return `${starts.join(',')}/${Number(list.dataset.length)}`;
   }
 
   async function fetchAll(names, onProgress) {
@@ -182,6 +202,8 @@
       state.audio = null;
     }
     state.keys = new Int32Array(new SharedArrayBuffer(4 * (2 + KEY_RING)));
+    state.commands = new Int32Array(new SharedArrayBuffer(4 * (2 + COMMAND_RING)));
+    state.player = null;
     state.control = new Int32Array(new SharedArrayBuffer(2 * 4));
     if (state.worker) state.worker.terminate();
     const files = {};
@@ -194,7 +216,7 @@
     worker.onerror = (event) => ended({ how: 'fault', status: 70, message: `tovek: machine fault: ${event.message}` });
     worker.postMessage({
       args: options(), files, wasmBinary: state.files['tovek.wasm'].slice(0),
-      keys: state.keys, control: state.control, audio: state.audio ? state.audio.shared : undefined,
+      keys: state.keys, commands: state.commands, control: state.control, audio: state.audio ? state.audio.shared : undefined,
     });
   }
 
@@ -213,6 +235,13 @@
         break;
       case 'ended':
         ended(m);
+        break;
+      case 'player':
+        // The picture of where it stands came before it: the canvas has it
+        // by the time the page knows.
+        present(takePicture());
+        state.player = m;
+        if (state.running && state.shown) sayWhereThePlayerIs();
         break;
       case 'file':
         download(m.name, m.bytes);
@@ -242,13 +271,28 @@
     }
   }
 
-  function typeKey(code) {
-    if (!state.keys || !state.running) return;
-    const write = Atomics.load(state.keys, 0);
-    if (write - Atomics.load(state.keys, 1) >= KEY_RING) return;
-    state.keys[2 + (write % KEY_RING)] = code;
-    Atomics.store(state.keys, 0, write + 1);
+  function sayWhereThePlayerIs() {
+    const p = state.player;
+    const seconds = (ns) => (ns / 1e9).toFixed(2);
+    if (p.seeking) say(`Seeking to ${seconds(p.target)} s…`);
+    else if (p.paused) say(`Paused at ${seconds(p.time)} s.`);
+    else say('Running.');
   }
+
+  // A ring of shared memory: [0] counts what was written, [1] what was read,
+  // the rest holds the values; a full ring drops what comes.
+  function putInRing(ring, value) {
+    if (!ring || !state.running) return;
+    const size = ring.length - 2;
+    const write = Atomics.load(ring, 0);
+    if (write - Atomics.load(ring, 1) >= size) return;
+    ring[2 + (write % size)] = value;
+    Atomics.store(ring, 0, write + 1);
+    // The worker may wait on it.
+    Atomics.notify(ring, 0);
+  }
+  const playerCommand = (command) => putInRing(state.commands, command);
+  const typeKey = (code) => putInRing(state.keys, code);
 
   // The largest 4:3 area that fits the stage, in CSS pixels.
   function fit() {
@@ -351,6 +395,13 @@
       return;
     }
     if (e.ctrlKey || e.metaKey || e.altKey) return;
+    const command = PLAYER_KEYS[e.key];
+    if (command !== undefined) {
+      e.preventDefault();
+      // Held down, the seeks and single refreshes repeat; a toggle does not.
+      if (!e.repeat || (command !== TOGGLE_PAUSE && command !== START)) playerCommand(command);
+      return;
+    }
     const code = SPECIAL_KEYS[e.key] ?? (e.key.length <= 2 ? e.key.codePointAt(0) : undefined);
     if (code === undefined) return;
     e.preventDefault();

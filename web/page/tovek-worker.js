@@ -1,7 +1,8 @@
 // The machine's own thread in the page: it runs tovek's main to the end,
 // blocking as the native machine thread does, and talks to the page through
-// messages (pictures, output, screenshots, the end) and shared memory (keys,
-// stop and screenshot requests, sound). Once the run has ended it stays to
+// messages (pictures, output, screenshots, where the player stands, the end)
+// and shared memory (keys, player commands, stop and screenshot requests,
+// sound). Once the run has ended it stays to
 // save screenshots of the last screen.
 'use strict';
 importScripts('tovek.js');
@@ -16,7 +17,7 @@ onmessage = (event) => {
   }
 };
 
-async function run({ args, files, wasmBinary, keys, control, audio }) {
+async function run({ args, files, wasmBinary, keys, commands, control, audio }) {
   const post = (message, transfer) => postMessage(message, transfer || []);
   try {
     Module = await createTovek({
@@ -44,6 +45,19 @@ async function run({ args, files, wasmBinary, keys, control, audio }) {
         Atomics.store(keys, 1, read + 1);
         return key;
       },
+      // The player's next command; with none there, waits up to `ms` for one.
+      tovekNextPlayerCommand: (ms) => {
+        const read = Atomics.load(commands, 1);
+        const write = Atomics.load(commands, 0);
+        if (read === write) {
+          if (ms > 0) Atomics.wait(commands, 0, write, ms);
+          if (read === Atomics.load(commands, 0)) return -1;
+        }
+        const command = commands[2 + (read % (commands.length - 2))];
+        Atomics.store(commands, 1, read + 1);
+        return command;
+      },
+      tovekPlayerStatus: (status) => post({ kind: 'player', ...status }),
       tovekStopRequested: () => Atomics.load(control, 0),
       tovekScreenshotsRequested: () => Atomics.exchange(control, 1, 0),
       tovekFile: (name, bytes) => post({ kind: 'file', name, bytes }, [bytes.buffer]),

@@ -1,5 +1,5 @@
 // The page in headless Chromium against the native build: the same pixels on
-// the virtual clock, sound that flows, Esc, the terminal's words for a program
+// the virtual clock, the player's keys landing on them, sound that flows, Esc, the terminal's words for a program
 // that cannot start, no console error in a whole run, and a phone's viewport.
 'use strict';
 const { test, before, after } = require('node:test');
@@ -69,6 +69,53 @@ test('on the virtual clock the picture at each checked time is the native screen
     assert.deepStrictEqual(page.problems, []);
     await page.close();
   }
+  await context.close();
+});
+
+// Where the player stands once it has settled: paused, no seek under way, and
+// `done` true of it.
+async function waitPlayer(page, done) {
+  await page.waitForFunction(`(() => { const p = window.tovek.player;
+    return p && p.paused && !p.seeking && (${done})(p); })()`, null, { timeout: 120000, polling: 50 });
+  return page.evaluate(() => window.tovek.player);
+}
+
+// Machine time in nanoseconds as --screenshot takes it, in seconds.
+const secondsOf = (ns) => (ns / 1e9).toFixed(9);
+
+test('the player keys pause, step and seek onto the native screenshot of where they land', async () => {
+  const context = await browser.newContext();
+  const page = await open(context, `${server.url}?clock=virtual`);
+  await start(page);
+  await page.waitForFunction(() => window.tovek.shown && window.tovek.shown.time > 20);
+  const landed = [];
+  // Each picture is taken as it is, to be compared with the native run's
+  // once all of them are known.
+  const keep = async (what, status) => landed.push({ what, time: status.time, picture: await pictureRgb(page) });
+  await page.keyboard.press('Space');
+  let at = await waitPlayer(page, '() => true');
+  await keep('paused', at);
+  const STEPS = [
+    { key: 'Period', what: 'one refresh on', lands: (from, p) => p.time > from },
+    { key: 'ArrowRight', what: '5 s forward', lands: (from, p) => p.time === from + 5e9 },
+    { key: 'ArrowLeft', what: '5 s back, a replay', lands: (from, p) => p.time === from - 5e9 },
+    { key: 'ArrowLeft', what: '5 s further back', lands: (from, p) => p.time === from - 5e9 },
+    { key: 'Period', what: 'one refresh on after a replay', lands: (from, p) => p.time > from },
+    { key: 'PageDown', what: 'the next scene', lands: (from, p) => p.time === 50.31e9 },
+  ];
+  for (const step of STEPS) {
+    const from = at.time;
+    await page.keyboard.press(step.key);
+    at = await waitPlayer(page, `(p) => (${step.lands})(${from}, p)`);
+    await keep(step.what, at);
+  }
+  const shots = landed.flatMap((l, i) => ['--screenshot', `${secondsOf(l.time)}=${path.join(scratch, `player${i}.png`)}`]);
+  execFileSync(NATIVE, ['--headless', '--no-screen', ...shots]);
+  landed.forEach((l, i) => {
+    const expected = readPngRgb(fs.readFileSync(path.join(scratch, `player${i}.png`)));
+    assertSamePicture(l.picture, expected, `${l.what} (${secondsOf(l.time)} s)`);
+  });
+  assert.deepStrictEqual(page.problems, []);
   await context.close();
 });
 
