@@ -159,5 +159,19 @@ TEST_F(TraceTimeline, PlotsTheEntriesAsAPicture) {
   EXPECT_NE(unwritable.text.find("trace_timeline: "), std::string::npos) << unwritable.text;
 }
 
+// The web page's player takes the entries' starts and the run's end, made at
+// build time from a trace: one entry per scene, however many files it opens.
+TEST_F(TraceTimeline, StartsAreTheEntriesAndTheRunsEnd) {
+  TraceFile trace;
+  trace.Line("{\"t\":0.5,\"type\":\"open\",\"name\":\"t13.dat\",\"by\":\"TOVEK.EXE\"}");
+  trace.Line("{\"t\":0.75,\"type\":\"open\",\"name\":\"t14.dat\",\"by\":\"TOVEK.EXE\"}");
+  trace.Line("{\"t\":8.0,\"type\":\"open\",\"name\":\"t11.dat\",\"by\":\"TOVEK.EXE\"}");
+  trace.Line("{\"t\":9.125,\"type\":\"mode\",\"mode\":3}");
+  ScriptOutput out = RunTimeline(trace.Write(), "--starts");
+  ASSERT_EQ(out.status, 0) << out.text;
+  EXPECT_EQ(out.text, "0.5,8/9.125\n");
+  EXPECT_EQ(RunTimeline(trace.Write(), "--starts --markdown").status, 2);
+}
+
 }  // namespace
 }  // namespace tovek

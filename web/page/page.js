@@ -83,16 +83,10 @@
     if (hold) args.push('--hold', String(Number(hold)));
     const keys = params.get('keys');
     if (keys) args.push('--keys', keys);
-    args.push('--timeline', timeline());
+    // Page Up and Page Down go to the starts of the timeline's entries, made
+    // at build time from a headless run's trace; past the last, to the end.
+    if (state.timeline) args.push('--timeline', state.timeline);
     return args;
-  }
-
-  // Page Up and Page Down go to the starts of the scene list's entries; past
-  // the last one, to the end of the run.
-  function timeline() {
-    const list = document.querySelector('#scenes ol');
-    const starts = [...list.querySelectorAll('a')].map((a) => Number(new URL(a.href).searchParams.get('at')));
-    return `${starts.join(',')}/${Number(list.dataset.length)}`;
   }
 
   async function fetchAll(names, onProgress) {
@@ -153,7 +147,9 @@
       // The worker's script is asked for now too, so that a missing one shows here.
       const script = await fetch('tovek.js', { method: 'HEAD' });
       if (!script.ok) throw new Error(`tovek.js could not be loaded (${script.status})`);
-      const fetched = await fetchAll(names, (part) => { $('bar').style.width = `${Math.round(part * 100)}%`; });
+      const fetched = await fetchAll([...names, 'timeline.txt'], (part) => { $('bar').style.width = `${Math.round(part * 100)}%`; });
+      state.timeline = new TextDecoder().decode(fetched['timeline.txt']).trim();
+      delete fetched['timeline.txt'];
       state.files = fetched;
     } catch (e) {
       say(`The demo cannot start: ${e.message}`, true);

@@ -83,6 +83,14 @@ async function waitPlayer(page, done) {
 // Machine time in nanoseconds as --screenshot takes it, in seconds.
 const secondsOf = (ns) => (ns / 1e9).toFixed(9);
 
+// The start of the first timeline entry after `from` (nanoseconds), as the
+// build wrote the timeline from a headless run's trace.
+function nextEntry(from) {
+  const [starts] = fs.readFileSync(path.join(SITE, 'timeline.txt'), 'utf8').trim().split('/');
+  const times = starts.split(',').map((s) => Math.round(Number(s) * 1e9));
+  return times.find((t) => t > from);
+}
+
 test('the player keys pause, step and seek onto the native screenshot of where they land', async () => {
   const context = await browser.newContext();
   const page = await open(context, `${server.url}?clock=virtual`);
@@ -101,12 +109,13 @@ test('the player keys pause, step and seek onto the native screenshot of where t
     { key: 'ArrowLeft', what: '5 s back, a replay', lands: (from, p) => p.time === from - 5e9 },
     { key: 'ArrowLeft', what: '5 s further back', lands: (from, p) => p.time === from - 5e9 },
     { key: 'Period', what: 'one refresh on after a replay', lands: (from, p) => p.time > from },
-    { key: 'PageDown', what: 'the next scene', lands: (from, p) => p.time === 50.31e9 },
+    { key: 'PageDown', what: 'the next scene', next: true },
   ];
   for (const step of STEPS) {
     const from = at.time;
     await page.keyboard.press(step.key);
-    at = await waitPlayer(page, `(p) => (${step.lands})(${from}, p)`);
+    const lands = step.next ? `(p) => p.time === ${nextEntry(from)}` : `(p) => (${step.lands})(${from}, p)`;
+    at = await waitPlayer(page, lands);
     await keep(step.what, at);
   }
   const shots = landed.flatMap((l, i) => ['--screenshot', `${secondsOf(l.time)}=${path.join(scratch, `player${i}.png`)}`]);
