@@ -78,11 +78,15 @@ void DrawTerrainSegment(TerrainPen& pen, int16_t x1, int16_t y1, int16_t c1) {
   pen.y = lastRow;
 }
 
+// Row by row: each row's test against the column tops is one loop the
+// compiler can take many columns at a time, where a column walked downwards
+// is one store per row.
 void PaintSky(const TerrainPen& pen) {
-  for (int32_t x = 0; x < kScreenWidth; ++x) {
-    uint8_t* pixel = pen.pixels + x;
-    for (int32_t row = 0; row <= pen.columnTop[x]; ++row, pixel += kScreenWidth)
-      *pixel = uint8_t(row);
+  const int32_t* tops = pen.columnTop;
+  const int32_t highest = *std::max_element(tops, tops + kScreenWidth);
+  for (int32_t row = 0; row <= highest; ++row) {
+    uint8_t* line = pen.pixels + row * kScreenWidth;
+    for (int32_t x = 0; x < kScreenWidth; ++x) line[x] = row <= tops[x] ? uint8_t(row) : line[x];
   }
 }
 
