@@ -79,7 +79,7 @@ void Machine::WaitWhileHeld() {
 }
 
 void Machine::TakeInterrupts() {
-  if (cpu_.regs().flags & flag::kInterrupt) {
+  if ((cpu_.regs().flags & flag::kInterrupt) && pic_->AnyReady()) {
     int vector = pic_->Acknowledge();
     if (vector >= 0) cpu_.HardwareInterrupt(uint8_t(vector));
   }

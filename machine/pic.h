@@ -21,6 +21,9 @@ class Pic {
   // The vector of the highest-priority request that may be taken now (marking it
   // in service), or -1.
   int Acknowledge();
+  // Whether any unmasked request waits: without one Acknowledge has nothing to
+  // take, and the bus asks this on every call.
+  bool AnyReady() const { return (requested_ & ~mask_) != 0; }
   bool InService(int irq) const { return inService_ & (1u << irq); }
   bool Requested(int irq) const { return requested_ & (1u << irq); }
 

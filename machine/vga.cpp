@@ -29,7 +29,8 @@ std::string HexString(const DacTable& table) {
 
 }  // namespace
 
-Vga::Vga(Machine& machine) : machine_(machine), frame_(std::make_unique<VideoFrame>()) {
+Vga::Vga(Machine& machine)
+    : machine_(machine), turbo_(machine.config().turbo), frame_(std::make_unique<VideoFrame>()) {
   IoBus& io = machine_.io();
   io.Claim(
       VgaDac::kReadIndexPort, [this] { return dac_.State(); },
@@ -94,8 +95,7 @@ uint8_t Vga::ReadInputStatus() {
   return status;
 }
 
-void Vga::MeterWrite(uint32_t bytes) {
-  if (machine_.config().turbo) return;
+void Vga::MeterPastBudget(uint32_t bytes) {
   while (bytes > budget_) {
     bytes -= budget_;
     budget_ = 0;

@@ -31,7 +31,14 @@ class Vga final : public Device {
 
   // A write of `bytes` to video memory through the bus; waits while the
   // bandwidth of the current refresh is used up.
-  void MeterWrite(uint32_t bytes);
+  void MeterWrite(uint32_t bytes) {
+    if (turbo_) return;
+    if (bytes <= budget_) {
+      budget_ -= bytes;
+      return;
+    }
+    MeterPastBudget(bytes);
+  }
   // CON output as the BIOS teletype writes it (text mode).
   void Teletype(uint8_t character);
   VideoMode mode() const { return mode_; }
@@ -56,7 +63,11 @@ class Vga final : public Device {
   void FillFrame(VideoFrame& frame) const;
   void TraceVisibleDac(Nanos time);
 
+  // A write that uses up the refresh's bandwidth: it waits for the next.
+  void MeterPastBudget(uint32_t bytes);
+
   Machine& machine_;
+  const bool& turbo_;  // the machine's setting, as it stands
   VideoMode mode_ = VideoMode::kText;
   std::function<void(VideoMode)> modeObserver_;
   VgaDac dac_;

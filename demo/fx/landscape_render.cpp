@@ -42,47 +42,57 @@ void DrawTerrainSegment(TerrainPen& pen, int16_t x1, int16_t y1, int16_t c1) {
   // never used.
   const int32_t ySlope = n > 0 ? (y1 - pen.y) * 65536 / n : 0;
   const int32_t cSlope = n > 0 ? (c1 - pen.colour) * 65536 / n : 0;
-  int32_t yAcc = pen.y * 65536 + 32767;
-  int32_t cAcc = pen.colour * 65536;
-  const int16_t xEnd = std::min<int16_t>(x1, kScreenWidth);
-  // The pen's tables and its row, held locally: the pixel stores cannot then
-  // be taken for stores into the pen.
+  const int32_t xEnd = std::min<int32_t>(x1, kScreenWidth);
+  // The columns left of the screen only move the accumulators on, all at once
+  // here, wrapping as the single steps do.
+  const int32_t first = std::max<int32_t>(pen.x, 0);
+  const uint32_t skipped = uint32_t(first - pen.x);
+  int32_t yAcc = int32_t(uint32_t(pen.y * 65536 + 32767) + uint32_t(ySlope) * skipped);
+  int32_t cAcc = int32_t(uint32_t(pen.colour * 65536) + uint32_t(cSlope) * skipped);
+  // The row of the last column crossed, on the screen or not.
+  const int16_t lastRow = pen.x < xEnd
+                              ? int16_t(int32_t(uint32_t(pen.y * 65536 + 32767) +
+                                                uint32_t(ySlope) * uint32_t(xEnd - 1 - pen.x)) >>
+                                        16)
+                              : pen.y;
+  // The pen's tables held locally: the pixel stores cannot then be taken for
+  // stores into the pen.
   int32_t* const tops = pen.columnTop;
   int32_t* const colours = pen.columnColour;
   uint8_t* const pixels = pen.pixels;
-  int16_t lastRow = pen.y;
-  for (int16_t x = pen.x; x < xEnd; ++x) {
+  for (int32_t x = first; x < xEnd; ++x) {
     const int32_t y = yAcc >> 16;
     const int32_t c = cAcc >> 16;
-    lastRow = int16_t(y);
-    if (x >= 0) {
-      const int32_t top = tops[x];
-      if (y < top) {
-        const int32_t base = colours[x];
-        const int16_t step = int16_t((c - base) * 256 / (top - y));
-        uint16_t acc = uint16_t((base & 255) * 256 + 127);
-        uint8_t* pixel = pixels + top * kScreenWidth + x;
-        for (int32_t r = top; r > y; --r) {
-          *pixel = uint8_t(acc >> 8);
-          acc = uint16_t(acc + step);
-          pixel -= kScreenWidth;
-        }
-        tops[x] = y;
+    const int32_t top = tops[x];
+    if (y < top) {
+      const int32_t base = colours[x];
+      const int16_t step = int16_t((c - base) * 256 / (top - y));
+      uint16_t acc = uint16_t((base & 255) * 256 + 127);
+      uint8_t* pixel = pixels + top * kScreenWidth + x;
+      for (int32_t r = top; r > y; --r) {
+        *pixel = uint8_t(acc >> 8);
+        acc = uint16_t(acc + step);
+        pixel -= kScreenWidth;
       }
-      colours[x] = c;
+      tops[x] = y;
     }
+    colours[x] = c;
     yAcc += ySlope;
     cAcc += cSlope;
   }
-  pen.x = xEnd;
+  pen.x = int16_t(xEnd);
   pen.y = lastRow;
 }
 
+// Row by row: each row's test against the column tops is one loop the
+// compiler can take many columns at a time, where a column walked downwards
+// is one store per row.
 void PaintSky(const TerrainPen& pen) {
-  for (int32_t x = 0; x < kScreenWidth; ++x) {
-    uint8_t* pixel = pen.pixels + x;
-    for (int32_t row = 0; row <= pen.columnTop[x]; ++row, pixel += kScreenWidth)
-      *pixel = uint8_t(row);
+  const int32_t* tops = pen.columnTop;
+  const int32_t highest = *std::max_element(tops, tops + kScreenWidth);
+  for (int32_t row = 0; row <= highest; ++row) {
+    uint8_t* line = pen.pixels + row * kScreenWidth;
+    for (int32_t x = 0; x < kScreenWidth; ++x) line[x] = row <= tops[x] ? uint8_t(row) : line[x];
   }
 }
 
