@@ -3,9 +3,12 @@
 // next to a literal loop that writes the same spans pixel by pixel.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "demo/gfx/screen.h"
@@ -21,6 +24,7 @@
 #include "doslib/far_memory.h"
 #include "machine/dos.h"
 #include "machine/machine.h"
+#include "tests/demo/shaded_fill_literal.h"
 #include "tests/support/run_as_program.h"
 
 namespace {
@@ -218,5 +222,55 @@ void BM_ShadedSpansLiteralLoop(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_ShadedSpansLiteralLoop);
+
+// The smooth objects' kind of polygon: 2000 small triangles (rows of 6 pixels
+// on average, as in the demo's scenes), through the fill and through the
+// straightforward form; the first checks that both give the same frame.
+std::vector<std::array<demo::ShadedPoint, 4>> SmallTriangles() {
+  std::mt19937 random(1994);
+  std::uniform_int_distribution<int> column(10, 309), row(10, 189), offset(-8, 8), shade(0, 63);
+  std::vector<std::array<demo::ShadedPoint, 4>> triangles(2000);
+  for (auto& t : triangles) {
+    int x = column(random), y = row(random);
+    for (int k = 0; k < 3; ++k) {
+      t[size_t(k)] = {int16_t(x + offset(random)), int16_t(y + offset(random)),
+                      uint16_t(64 + shade(random))};
+    }
+    t[3] = t[0];
+  }
+  return triangles;
+}
+
+void BM_FillShadedSmallTriangles(benchmark::State& state) {
+  const auto triangles = SmallTriangles();
+  RunInProgram([&](uint8_t* pixels) {
+    demo_test::LiteralShadedFill literal;
+    std::vector<uint8_t> want(64000, 0);
+    for (const auto& t : triangles) {
+      demo::FillShadedPolygon(4, t.data());
+      literal.Fill(4, t.data(), false, want.data());
+    }
+    if (std::memcmp(pixels, want.data(), 64000) != 0) state.SkipWithError("frames differ");
+    for (auto _ : state) {
+      for (const auto& t : triangles) demo::FillShadedPolygon(4, t.data());
+      benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = Painted(pixels);
+  });
+}
+BENCHMARK(BM_FillShadedSmallTriangles);
+
+void BM_ShadedSmallTrianglesLiteralLoop(benchmark::State& state) {
+  const auto triangles = SmallTriangles();
+  RunInProgram([&](uint8_t* pixels) {
+    demo_test::LiteralShadedFill literal;
+    for (auto _ : state) {
+      for (const auto& t : triangles) literal.Fill(4, t.data(), false, pixels);
+      benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = Painted(pixels);
+  });
+}
+BENCHMARK(BM_ShadedSmallTrianglesLiteralLoop);
 
 }  // namespace

@@ -4,12 +4,34 @@
 
 #include "demo/gfx/screen.h"
 #include "demo/poly/edge_walk.h"
+#include "demo/poly/shade_run.h"
 #include "demo/poly/span_table.h"
 #include "doslib/far_memory.h"
 
 namespace demo {
 
 namespace {
+
+// Runs of eight, and the last run ending at the span's end (over the previous
+// one where the count is no multiple of eight).
+[[gnu::always_inline]] inline void ShadedSpan(uint8_t* dest, int16_t n, int16_t pixels, uint8_t c0,
+                                              uint8_t c1) {
+  if (n <= 0 || pixels <= 0) return;
+  int16_t rise = int16_t((c1 - c0) * 256);
+  uint16_t step = uint16_t(int16_t(rise / n));
+  uint16_t colour = uint16_t(c0 * 256 + 127);
+  if (pixels < 8) return StoreFewPixels(dest, pixels, EightShades(colour, step));
+  const int32_t count = pixels;
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    StoreEightPixels(dest + i, EightShades(colour, step));
+    colour = uint16_t(colour + step * 8);
+  }
+  if (i < count) {
+    colour = uint16_t(colour - step * (8 - (count - i)));
+    StoreEightPixels(dest + count - 8, EightShades(colour, step));
+  }
+}
 
 // On equal columns the colour written first stays.
 template <typename Store>
@@ -80,22 +102,15 @@ void FillShaded(int16_t n, const ShadedPoint* points) {
       if (span.right < 0 || span.left >= 319 || width <= 0) continue;
       if (span.right >= 320) pixels = int16_t(319 - span.left);
     }
-    DrawShadedSpan(surface + y * kScreenWidth + span.left, width, pixels,
-                   uint8_t(SpanColourTable[y].left), uint8_t(SpanColourTable[y].right));
+    ShadedSpan(surface + y * kScreenWidth + span.left, width, pixels,
+               uint8_t(SpanColourTable[y].left), uint8_t(SpanColourTable[y].right));
   }
 }
 
 }  // namespace
 
 void DrawShadedSpan(uint8_t* dest, int16_t n, int16_t pixels, uint8_t c0, uint8_t c1) {
-  if (n <= 0) return;
-  int16_t rise = int16_t((c1 - c0) * 256);
-  uint16_t step = uint16_t(int16_t(rise / n));
-  uint16_t colour = uint16_t(c0 * 256 + 127);
-  for (int16_t i = 0; i < pixels; ++i) {
-    dest[i] = uint8_t(colour >> 8);
-    colour = uint16_t(colour + step);
-  }
+  ShadedSpan(dest, n, pixels, c0, c1);
 }
 
 void FillShadedPolygon(int16_t n, const ShadedPoint* points) {
