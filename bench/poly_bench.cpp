@@ -207,8 +207,8 @@ void BM_ShadedSpansLiteralLoop(benchmark::State& state) {
         uint8_t* row = pixels + y * 320;
         int left = demo::SpanTable[y].left, right = demo::SpanTable[y].right;
         int n = right - left + 1;
-        uint8_t c0 = uint8_t(demo::SpanColourTable[y].left);
-        uint8_t c1 = uint8_t(demo::SpanColourTable[y].right);
+        uint8_t c0 = uint8_t(demo::SpanTable[y].leftColour);
+        uint8_t c1 = uint8_t(demo::SpanTable[y].rightColour);
         uint16_t step = uint16_t(int16_t(int16_t((c1 - c0) * 256) / n));
         uint16_t colour = uint16_t(c0 * 256 + 127);
         for (int x = left; x <= right; ++x) {

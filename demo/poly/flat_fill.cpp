@@ -61,7 +61,10 @@ void WalkFlatEdge(int16_t row, int16_t column) {
 }
 
 void ClearRows(RowRange rows) {
-  for (int32_t y = rows.first; y <= rows.last; ++y) SpanTable[y] = {320, 0};
+  for (int32_t y = rows.first; y <= rows.last; ++y) {
+    SpanTable[y].left = 320;
+    SpanTable[y].right = 0;
+  }
 }
 
 void FillRows(RowRange rows, bool skipSinglePixels) {

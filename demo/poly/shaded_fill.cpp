@@ -39,16 +39,19 @@ void UpdateRow(int32_t y, int16_t v, uint16_t colour) {
   SpanRow& span = SpanTable[y];
   if (span.left > v) {
     span.left = Store::Left(v);
-    SpanColourTable[y].left = colour;
+    span.leftColour = colour;
   }
   if (span.right < v) {
     span.right = Store::Right(v);
-    SpanColourTable[y].right = colour;
+    span.rightColour = colour;
   }
 }
 
 void ClearRows(RowRange rows, int16_t right) {
-  for (int32_t y = rows.first; y <= rows.last; ++y) SpanTable[y] = {319, right};
+  for (int32_t y = rows.first; y <= rows.last; ++y) {
+    SpanTable[y].left = 319;
+    SpanTable[y].right = right;
+  }
 }
 
 // The unclipped walk (whose corners are all on the screen) takes rows r0..r1
@@ -102,8 +105,8 @@ void FillShaded(int16_t n, const ShadedPoint* points) {
       if (span.right < 0 || span.left >= 319 || width <= 0) continue;
       if (span.right >= 320) pixels = int16_t(319 - span.left);
     }
-    ShadedSpan(surface + y * kScreenWidth + span.left, width, pixels,
-               uint8_t(SpanColourTable[y].left), uint8_t(SpanColourTable[y].right));
+    ShadedSpan(surface + y * kScreenWidth + span.left, width, pixels, uint8_t(span.leftColour),
+               uint8_t(span.rightColour));
   }
 }
 

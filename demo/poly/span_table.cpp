@@ -5,13 +5,11 @@
 namespace demo {
 
 SpanRow SpanTable[kSpanRows];
-SpanColours SpanColourTable[kSpanRows];
 WalkPoint WalkPosition;
 
 namespace {
 
 KeptFresh freshSpanTable(SpanTable);
-KeptFresh freshSpanColourTable(SpanColourTable);
 KeptFresh freshWalkPosition(WalkPosition);
 
 }  // namespace

@@ -135,7 +135,9 @@ TEST(PolyFills, ClippedFlatRowsPastTheLeftAndRightEdges) {
   struct Case {
     const char* name;
     std::vector<Corner> corners;
-    demo::SpanRow row10;
+    struct {
+      int16_t left, right;
+    } row10;  // the row's ends in the span table
     RowPaint paint10, paint40;
   };
   const Case cases[] = {

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "demo/poly/flat_fill.h"
 #include "demo/poly/shaded_fill.h"
 #include "demo/poly/span_table.h"
 #include "tests/demo/demo_probe.h"
@@ -55,7 +56,8 @@ TEST(ShadedKernels, SpansEqualTheAccumulatorPixelByPixel) {
 
 TEST(ShadedKernels, NoSpanForNoWidth) {
   uint8_t row[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-  for (int16_t n : {int16_t(0), int16_t(-1), int16_t(-300)}) demo::DrawShadedSpan(row, n, 4, 10, 200);
+  for (int16_t n : {int16_t(0), int16_t(-1), int16_t(-300)})
+    demo::DrawShadedSpan(row, n, 4, 10, 200);
   demo::DrawShadedSpan(row, 5, 0, 10, 200);
   demo::DrawShadedSpan(row, 5, -3, 10, 200);
   EXPECT_EQ(std::vector<uint8_t>(row, row + 8), std::vector<uint8_t>({1, 2, 3, 4, 5, 6, 7, 8}));
@@ -110,7 +112,6 @@ TEST(ShadedKernels, PolygonsEqualTheStraightforwardFill) {
     std::vector<uint8_t> want(64000, 0);
     LiteralShadedFill literal;
     std::memcpy(literal.spans, demo::SpanTable, sizeof literal.spans);
-    std::memcpy(literal.colours, demo::SpanColourTable, sizeof literal.colours);
     std::mt19937 random(1994);
     for (const PolygonKind& kind : kinds) {
       SCOPED_TRACE(kind.name);
@@ -120,19 +121,36 @@ TEST(ShadedKernels, PolygonsEqualTheStraightforwardFill) {
         int16_t n = int16_t(points.size());
         (kind.clipped ? demo::FillShadedPolygonClipped : demo::FillShadedPolygon)(n, points.data());
         literal.Fill(n, points.data(), kind.clipped, want.data());
-        bool same =
-            std::memcmp(surface.Pixels(), want.data(), 64000) == 0 &&
-            std::memcmp(demo::SpanTable, literal.spans, sizeof literal.spans) == 0 &&
-            std::memcmp(demo::SpanColourTable, literal.colours, sizeof literal.colours) == 0;
+        bool same = std::memcmp(surface.Pixels(), want.data(), 64000) == 0 &&
+                    std::memcmp(demo::SpanTable, literal.spans, sizeof literal.spans) == 0;
         if (!same && ++mismatches <= 3) ADD_FAILURE() << "polygon " << i;
         if (!same) {
           std::memcpy(want.data(), surface.Pixels(), 64000);
           std::memcpy(literal.spans, demo::SpanTable, sizeof literal.spans);
-          std::memcpy(literal.colours, demo::SpanColourTable, sizeof literal.colours);
         }
       }
       EXPECT_EQ(mismatches, 0);
       EXPECT_TRUE(surface.GuardsIntact());
+    }
+  });
+}
+
+// The single-colour fills share the span table and set only the rows' ends:
+// a row end no shaded edge moves keeps the colour the last shaded fill left.
+TEST(ShadedKernels, FlatFillsLeaveTheRowEndColours) {
+  DemoProbe probe;
+  probe.Run([&] {
+    GuardedSurface surface;
+    const demo::ShadedPoint shaded[] = {{10, 10, 20}, {60, 40, 50}, {20, 70, 35}, {10, 10, 20}};
+    demo::FillShadedPolygon(4, shaded);
+    demo::SpanRow before[demo::kSpanRows];
+    std::memcpy(before, demo::SpanTable, sizeof before);
+    const demo::FlatPoint flat[] = {{0, 0}, {100, 200}, {199, 5}, {0, 0}};
+    demo::FillFlatPolygon(4, flat);
+    demo::FillFlatPolygonClipped(4, flat);
+    for (int y = 0; y < demo::kSpanRows; ++y) {
+      EXPECT_EQ(demo::SpanTable[y].leftColour, before[y].leftColour) << "row " << y;
+      EXPECT_EQ(demo::SpanTable[y].rightColour, before[y].rightColour) << "row " << y;
     }
   });
 }

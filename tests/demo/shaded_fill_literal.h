@@ -28,7 +28,10 @@ class LiteralShadedFill {
       if (first < 0) first = 0;
       if (last > 199) last = 199;
     }
-    for (int32_t y = first; y <= last; ++y) spans[y] = {319, int16_t(clipped ? -1 : 0)};
+    for (int32_t y = first; y <= last; ++y) {
+      spans[y].left = 319;
+      spans[y].right = int16_t(clipped ? -1 : 0);
+    }
     for (int16_t k = 1; k < n; ++k) {
       bool fast = !clipped || (OnScreen(points[k - 1]) && OnScreen(points[k]));
       Walk(points[k - 1], points[k], !fast);
@@ -42,7 +45,7 @@ class LiteralShadedFill {
         if (right >= 320) pixels = 319 - left;
       }
       if (width <= 0) continue;
-      uint8_t c0 = uint8_t(colours[y].left), c1 = uint8_t(colours[y].right);
+      uint8_t c0 = uint8_t(spans[y].leftColour), c1 = uint8_t(spans[y].rightColour);
       uint16_t step = uint16_t(int16_t(int16_t((c1 - c0) * 256) / width));
       uint16_t colour = uint16_t(c0 * 256 + 127);
       for (int32_t i = 0; i < pixels; ++i) {
@@ -52,8 +55,8 @@ class LiteralShadedFill {
     }
   }
 
+  // Its own tables, in the layout of the program's.
   demo::SpanRow spans[demo::kSpanRows] = {};
-  demo::SpanColours colours[demo::kSpanRows] = {};
 
  private:
   static bool OnScreen(const demo::ShadedPoint& p) {
@@ -63,11 +66,11 @@ class LiteralShadedFill {
   void Update(int32_t y, int32_t v, uint16_t colour, bool clipped) {
     if (spans[y].left > v) {
       spans[y].left = int16_t(clipped && v < 0 ? 0 : v);
-      colours[y].left = colour;
+      spans[y].leftColour = colour;
     }
     if (spans[y].right < v) {
       spans[y].right = int16_t(clipped && v > 320 ? 320 : v);
-      colours[y].right = colour;
+      spans[y].rightColour = colour;
     }
   }
 
