@@ -58,7 +58,7 @@ void ClearRows(RowRange rows, int16_t right) {
 // both included. The clipped one touches only rows 0..199 and never its end
 // row, where the next edge starts; a horizontal edge therefore touches nothing.
 template <bool kClipped>
-void WalkShadedEdge(const ShadedPoint& from, const ShadedPoint& to) {
+[[gnu::always_inline]] inline void WalkShadedEdge(const ShadedPoint& from, const ShadedPoint& to) {
   using Store = std::conditional_t<kClipped, ColumnHeldToScreen, ColumnAsItStands>;
   if (from.row == to.row) {
     if (kClipped) return;
@@ -88,13 +88,13 @@ void FillShaded(int16_t n, const ShadedPoint* points) {
   const RowRange rows = PolygonRows(n, points, kClipped);
   ClearRows(rows, kClipped ? int16_t(-1) : int16_t(0));
   for (int16_t k = 1; k < n; ++k) {
-    WalkPosition = {points[k - 1].row, points[k - 1].column};
     if (!kClipped || (CornerOnScreen(points[k - 1]) && CornerOnScreen(points[k]))) {
       WalkShadedEdge<false>(points[k - 1], points[k]);
     } else {
       WalkShadedEdge<true>(points[k - 1], points[k]);
     }
   }
+  // Where the next edge would start, as the single-colour fills leave it.
   WalkPosition = {points[n - 1].row, points[n - 1].column};
   uint8_t* surface = dos::HostPtr(DrawSurface);
   for (int32_t y = rows.first; y < rows.last; ++y) {
