@@ -71,6 +71,26 @@ struct PolygonKind {
   int lowest, highest;  // where the centre lies (both coordinates)
 };
 
+// The program's span table as the reference keeps its own, or back.
+bool SameTables(const LiteralShadedFill& literal) {
+  for (int y = 0; y < demo::kSpanRows; ++y) {
+    const demo::SpanRow& row = demo::SpanTable[y];
+    const LiteralShadedFill::Row& want = literal.spans[y];
+    if (row.left != want.left || row.right != want.right || row.leftColour != want.leftColour ||
+        row.rightColour != want.rightColour) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void TakeTables(LiteralShadedFill& literal) {
+  for (int y = 0; y < demo::kSpanRows; ++y) {
+    const demo::SpanRow& row = demo::SpanTable[y];
+    literal.spans[y] = {row.left, row.right, row.leftColour, row.rightColour};
+  }
+}
+
 std::vector<demo::ShadedPoint> RandomPolygon(std::mt19937& random, const PolygonKind& kind) {
   std::uniform_int_distribution<int> centre(kind.lowest, kind.highest);
   std::uniform_int_distribution<int> offset(-kind.spread, kind.spread);
@@ -111,7 +131,7 @@ TEST(ShadedKernels, PolygonsEqualTheStraightforwardFill) {
     GuardedSurface surface;
     std::vector<uint8_t> want(64000, 0);
     LiteralShadedFill literal;
-    std::memcpy(literal.spans, demo::SpanTable, sizeof literal.spans);
+    TakeTables(literal);
     std::mt19937 random(1994);
     for (const PolygonKind& kind : kinds) {
       SCOPED_TRACE(kind.name);
@@ -121,12 +141,11 @@ TEST(ShadedKernels, PolygonsEqualTheStraightforwardFill) {
         int16_t n = int16_t(points.size());
         (kind.clipped ? demo::FillShadedPolygonClipped : demo::FillShadedPolygon)(n, points.data());
         literal.Fill(n, points.data(), kind.clipped, want.data());
-        bool same = std::memcmp(surface.Pixels(), want.data(), 64000) == 0 &&
-                    std::memcmp(demo::SpanTable, literal.spans, sizeof literal.spans) == 0;
+        bool same = std::memcmp(surface.Pixels(), want.data(), 64000) == 0 && SameTables(literal);
         if (!same && ++mismatches <= 3) ADD_FAILURE() << "polygon " << i;
         if (!same) {
           std::memcpy(want.data(), surface.Pixels(), 64000);
-          std::memcpy(literal.spans, demo::SpanTable, sizeof literal.spans);
+          TakeTables(literal);
         }
       }
       EXPECT_EQ(mismatches, 0);

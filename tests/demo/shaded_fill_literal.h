@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "demo/poly/shaded_fill.h"
-#include "demo/poly/span_table.h"
+#include "demo/poly/span_table.h"  // kSpanRows
 
 namespace demo_test {
 
@@ -55,8 +55,12 @@ class LiteralShadedFill {
     }
   }
 
-  // Its own tables, in the layout of the program's.
-  demo::SpanRow spans[demo::kSpanRows] = {};
+  // Its own tables: per row the ends and their colours.
+  struct Row {
+    int16_t left, right;
+    uint16_t leftColour, rightColour;
+  };
+  Row spans[demo::kSpanRows] = {};
 
  private:
   static bool OnScreen(const demo::ShadedPoint& p) {
