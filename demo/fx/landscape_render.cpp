@@ -97,9 +97,15 @@ void DrawTerrainSegment(TerrainPen& pen, int16_t x1, int16_t y1, int16_t c1) {
 void PaintSky(const TerrainPen& pen) {
   const int32_t* tops = pen.columnTop;
   const int32_t highest = *std::max_element(tops, tops + kScreenWidth);
+  // The count of sky rows per column in a byte, so that a row's test takes
+  // sixteen columns at a time; no top lies below row 199.
+  uint8_t skyRows[kScreenWidth];
+  for (int32_t x = 0; x < kScreenWidth; ++x)
+    skyRows[x] = uint8_t(std::clamp(tops[x], -1, int32_t(kLowestRow)) + 1);
   for (int32_t row = 0; row <= highest; ++row) {
     uint8_t* line = pen.pixels + row * kScreenWidth;
-    for (int32_t x = 0; x < kScreenWidth; ++x) line[x] = row <= tops[x] ? uint8_t(row) : line[x];
+    const uint8_t shade = uint8_t(row);
+    for (int32_t x = 0; x < kScreenWidth; ++x) line[x] = shade < skyRows[x] ? shade : line[x];
   }
 }
 
