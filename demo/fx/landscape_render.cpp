@@ -24,17 +24,10 @@ constexpr int32_t kLateralScale = 360;
 constexpr uint32_t kLateralStep = 46080;
 constexpr int32_t kHeightScale = 32;
 
-}  // namespace
-
-TerrainPen PenFor(const Landscape& land, FarPtr pixels) {
-  return {dos::HostPtr(pixels), ColumnEntries(land.columnTop), ColumnEntries(land.columnColour)};
-}
-
-void ResetColumnTops(const Landscape& land) {
-  std::fill_n(ColumnEntries(land.columnTop), kScreenWidth, kLowestRow);
-}
-
-void DrawTerrainSegment(TerrainPen& pen, int16_t x1, int16_t y1, int16_t c1) {
+// The segment's work, taken into the frame's loop so that the pen stays in
+// registers there.
+[[gnu::always_inline]] inline void CrossColumns(TerrainPen& pen, int16_t x1, int16_t y1,
+                                                int16_t c1) {
   if (x1 < 0 || pen.x >= kScreenWidth) return;
   if (y1 < 0) y1 = 0;
   const int32_t n = x1 - pen.x;
@@ -84,15 +77,35 @@ void DrawTerrainSegment(TerrainPen& pen, int16_t x1, int16_t y1, int16_t c1) {
   pen.y = lastRow;
 }
 
+}  // namespace
+
+TerrainPen PenFor(const Landscape& land, FarPtr pixels) {
+  return {dos::HostPtr(pixels), ColumnEntries(land.columnTop), ColumnEntries(land.columnColour)};
+}
+
+void ResetColumnTops(const Landscape& land) {
+  std::fill_n(ColumnEntries(land.columnTop), kScreenWidth, kLowestRow);
+}
+
+void DrawTerrainSegment(TerrainPen& pen, int16_t x1, int16_t y1, int16_t c1) {
+  CrossColumns(pen, x1, y1, c1);
+}
+
 // Row by row: each row's test against the column tops is one loop the
 // compiler can take many columns at a time, where a column walked downwards
 // is one store per row.
 void PaintSky(const TerrainPen& pen) {
   const int32_t* tops = pen.columnTop;
   const int32_t highest = *std::max_element(tops, tops + kScreenWidth);
+  // The count of sky rows per column in a byte, so that a row's test takes
+  // sixteen columns at a time; no top lies below row 199.
+  uint8_t skyRows[kScreenWidth];
+  for (int32_t x = 0; x < kScreenWidth; ++x)
+    skyRows[x] = uint8_t(std::clamp(tops[x], -1, int32_t(kLowestRow)) + 1);
   for (int32_t row = 0; row <= highest; ++row) {
     uint8_t* line = pen.pixels + row * kScreenWidth;
-    for (int32_t x = 0; x < kScreenWidth; ++x) line[x] = row <= tops[x] ? uint8_t(row) : line[x];
+    const uint8_t shade = uint8_t(row);
+    for (int32_t x = 0; x < kScreenWidth; ++x) line[x] = shade < skyRows[x] ? shade : line[x];
   }
 }
 
@@ -128,7 +141,7 @@ void DrawLandscape(const Landscape& land, FarPtr pixels, int16_t x, int16_t y, u
         pen.x = column;
         pen.y = std::max<int16_t>(sampleRow, 0);
       } else {
-        DrawTerrainSegment(pen, column, sampleRow, colour);
+        CrossColumns(pen, column, sampleRow, colour);
       }
       pen.colour = colour;
       xPos += xStep;

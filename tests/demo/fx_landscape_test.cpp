@@ -147,6 +147,20 @@ TEST(DemoLandscape, ColumnsNeverCrossedAreSkyFromTopToBottom) {
   });
 }
 
+TEST(DemoLandscape, AColumnCrossedAtTheTopRowKeepsOnlyThatRowOfSky) {
+  DemoProbe probe;
+  probe.Run([&] {
+    Columns c;
+    c.From(30, 0, 150);
+    demo::DrawTerrainSegment(c.pen, 40, 0, 150);
+    demo::PaintSky(c.pen);
+    EXPECT_EQ(c.pen.columnTop[35], 0);
+    EXPECT_EQ(c.Pixel(35, 0), 0);
+    for (int y = 1; y < 200; ++y) EXPECT_GE(c.Pixel(35, y), 128) << y;
+    for (int y = 0; y < 200; ++y) EXPECT_EQ(c.Pixel(45, y), y) << y;
+  });
+}
+
 // A map of one height everywhere, seen from camera height 125 with the trig
 // table of heading 0 (straight along a row).
 struct FlatFrame {
