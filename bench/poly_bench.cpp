@@ -263,30 +263,37 @@ void LiteralSortDepthList(int16_t first, int16_t last) {
   }
 }
 
-// A frame's list as the renderers enter it: range(0) faces with depth keys
+// Frames' lists as the renderers enter them: range(0) faces with depth keys
 // spread over range(1) values, so that there are ties. Each pass copies the
-// list in and sorts it; the sort and its literal form must leave the same
-// permutation.
+// next of 64 lists in (one list again and again would be learnt by the branch
+// predictor, which a run never sees) and sorts it; the sort and its literal
+// form must leave the same permutation of each.
 void DepthListSorts(benchmark::State& state, void (*sort)(int16_t, int16_t)) {
   RunInProgram([&](uint8_t*) {
     const int16_t count = int16_t(state.range(0));
     std::mt19937 random(5);
-    std::vector<demo::DepthEntry> entries;
-    for (int16_t f = 0; f < count; ++f) {
-      entries.push_back({int16_t(random() % uint32_t(state.range(1))), uint16_t(f)});
+    std::vector<std::vector<demo::DepthEntry>> lists(64);
+    for (std::vector<demo::DepthEntry>& entries : lists) {
+      for (int16_t f = 0; f < count; ++f) {
+        entries.push_back({int16_t(random() % uint32_t(state.range(1))), uint16_t(f)});
+      }
     }
     demo::AllocDepthList(uint16_t(count));
-    auto sorted = [&](void (*by)(int16_t, int16_t)) {
+    auto sorted = [&](const std::vector<demo::DepthEntry>& entries, void (*by)(int16_t, int16_t)) {
       std::copy(entries.begin(), entries.end(), demo::DepthList);
       by(0, int16_t(count - 1));
       std::vector<uint16_t> faces;
       for (int16_t e = 0; e < count; ++e) faces.push_back(demo::DepthList[e].face);
       return faces;
     };
-    if (sorted(demo::SortDepthList) != sorted(LiteralSortDepthList)) {
-      state.SkipWithError("the sort and its literal form order the ties differently");
+    for (const std::vector<demo::DepthEntry>& entries : lists) {
+      if (sorted(entries, demo::SortDepthList) != sorted(entries, LiteralSortDepthList)) {
+        state.SkipWithError("the sort and its literal form order the ties differently");
+      }
     }
+    size_t next = 0;
     for (auto _ : state) {
+      const std::vector<demo::DepthEntry>& entries = lists[next++ % lists.size()];
       std::copy(entries.begin(), entries.end(), demo::DepthList);
       sort(0, int16_t(count - 1));
       benchmark::ClobberMemory();

@@ -99,12 +99,12 @@ void PartitionSort(Entries& list, int first, int last) {
   if (i < last) PartitionSort(list, i, last);
 }
 
-// Every list of up to seven entries over three keys (so every pattern of ties
+// Every list of up to ten entries over three keys (so every pattern of ties
 // a short range can hold), then long lists of few and of many keys: the sort
 // leaves each entry exactly where the partitioning steps put it.
 TEST(PolyDepthSort, EveryTieEndsWhereThePartitioningPutsIt) {
   std::vector<Entries> lists;
-  for (int n = 1; n <= 7; ++n) {
+  for (int n = 1; n <= 10; ++n) {
     int patterns = 1;
     for (int k = 0; k < n; ++k) patterns *= 3;
     for (int pattern = 0; pattern < patterns; ++pattern) {
