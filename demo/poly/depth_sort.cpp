@@ -102,7 +102,7 @@ ScanEnds PartitionByRuns(DepthEntry* list, int first, int last, int16_t pivot) {
 
 // Ranges shorter than this are partitioned by the scans themselves: their few
 // entries cost less than classifying whole runs.
-constexpr int kShortRange = 9;
+constexpr int kShortRange = 17;
 
 }  // namespace
 
