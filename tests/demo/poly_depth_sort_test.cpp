@@ -100,8 +100,10 @@ void PartitionSort(Entries& list, int first, int last) {
 }
 
 // Every list of up to ten entries over three keys (so every pattern of ties
-// a short range can hold), then long lists of few and of many keys: the sort
-// leaves each entry exactly where the partitioning steps put it.
+// a short range can hold), many lists of 17 to 80 entries over two to four
+// keys (where longer ranges end their partitions in every way), then long
+// lists of few and of many keys: the sort leaves each entry exactly where the
+// partitioning steps put it.
 TEST(PolyDepthSort, EveryTieEndsWhereThePartitioningPutsIt) {
   std::vector<Entries> lists;
   for (int n = 1; n <= 10; ++n) {
@@ -116,6 +118,15 @@ TEST(PolyDepthSort, EveryTieEndsWhereThePartitioningPutsIt) {
     }
   }
   std::mt19937 random(7);
+  for (int size = 17; size <= 80; ++size) {
+    for (int list = 0; list < 60; ++list) {
+      Entries entries;
+      for (int k = 0; k < size; ++k) {
+        entries.push_back({int16_t(random() % uint32_t(2 + list % 3)), uint16_t(k)});
+      }
+      lists.push_back(entries);
+    }
+  }
   for (int spread : {2, 3, 16, 500, 65536}) {
     for (int size : {40, 500, 3000}) {
       Entries entries;
