@@ -1,21 +1,26 @@
 // The polygon engine on the host: one frame of each object kind into a frame
 // buffer (with its face count and the pixels it paints), and the single fills
-// next to a literal loop that writes the same spans pixel by pixel.
+// next to a literal loop that writes the same spans pixel by pixel; the smooth
+// renderer and the depth sort beside their literal forms.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "demo/gfx/screen.h"
 #include "demo/gfx/trig_tables.h"
 #include "demo/poly/depth_list.h"
+#include "demo/poly/depth_sort.h"
 #include "demo/poly/flat_fill.h"
 #include "demo/poly/flat_object.h"
+#include "demo/poly/object_arrays.h"
 #include "demo/poly/shade_count.h"
 #include "demo/poly/shaded_fill.h"
 #include "demo/poly/smooth_object.h"
@@ -130,9 +135,65 @@ void BM_FlatObjectFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FlatObjectFrame)->Arg(10)->Arg(14);
 
+// RenderSmoothObject as it was written first, kept to measure the renderer
+// against: each face's four corners tested and its depth summed before the
+// facing test, every corner's screen test repeated per face.
+uint8_t LiteralVertexShade(const demo::ObjectRotation& rotation, const demo::SmoothVertex& v) {
+  int32_t depth = demo::RotatedNormalDepth(rotation, v.nx, v.ny, v.nz);
+  int32_t u;
+  if (demo::ShadeCount == 128) {
+    u = -(depth >> 9);
+  } else {
+    u = int32_t(uint32_t(-(depth >> 8)) * uint32_t(int32_t(demo::ShadeCount))) >> 8;
+  }
+  return uint8_t(u < 0 ? -u : u);
+}
+
+void LiteralRenderSmoothObject(demo::SmoothObject& object) {
+  demo::ObjectRotation rotation = demo::ProjectObject(object);
+  demo::SmoothVertex* vertices = demo::ObjectVertices(object);
+  const demo::SmoothFace* faces = demo::ObjectFaces(object);
+  const int16_t* indices = demo::ObjectIndices(object);
+  int16_t entered = 0;
+  for (int16_t f = 0; f < object.faceCount; ++f) {
+    const demo::SmoothFace& face = faces[f];
+    if (face.count <= 0) continue;
+    demo::FaceView view = demo::ViewFace(vertices, indices, face.first);
+    if (!demo::FaceOnScreen(view.corners) ||
+        !demo::FaceTowardsViewer(view.corners[0], view.corners[1], view.corners[2])) {
+      continue;
+    }
+    if (int32_t(uint32_t(view.depth) + uint32_t(object.pose.distance)) < 200) continue;
+    demo::PutDepthEntry(entered, int16_t(view.depth), f);
+    ++entered;
+  }
+  demo::SortDepthList(0, int16_t(entered - 1));
+  for (int16_t n = 1; n < object.vertexCount; ++n) {
+    vertices[n].shade = LiteralVertexShade(rotation, vertices[n]);
+  }
+  demo::ShadedPoint points[demo::kMaxPolygonCorners];
+  for (int16_t e = 0; e < entered; ++e) {
+    const demo::SmoothFace& face = faces[demo::DepthList[e].face];
+    int16_t count =
+        face.count < demo::kMaxPolygonCorners ? face.count : int16_t(demo::kMaxPolygonCorners);
+    bool offScreen = false;
+    for (int16_t j = 0; j < count; ++j) {
+      const demo::SmoothVertex& v = vertices[indices[face.first + j]];
+      points[j] = {v.column, v.row, uint16_t(face.colour + v.shade)};
+      offScreen = offScreen || demo::OffScreen(v.row, v.column);
+    }
+    if (object.needsClipping && offScreen) {
+      demo::FillShadedPolygonClipped(count, points);
+    } else {
+      demo::FillShadedPolygon(count, points);
+    }
+  }
+}
+
 // The animated-object scenes' kind of frame: a smooth mesh filling much of the
-// screen.
-void BM_SmoothObjectFrame(benchmark::State& state) {
+// screen, spinning, through render. The first frames of the renderer and of the
+// literal form must match pixel for pixel.
+void SmoothObjectFrames(benchmark::State& state, void (*render)(demo::SmoothObject&)) {
   RunInProgram([&](uint8_t* pixels) {
     Sphere sphere(int(state.range(0)), 2 * int(state.range(0)), 120);
     demo::SmoothObject object;
@@ -147,11 +208,23 @@ void BM_SmoothObjectFrame(benchmark::State& state) {
     demo::ShadeCount = 31;
     demo::AllocDepthList(3000);
     demo::SetObjectPose(object, 160, 100, 0, 128, 30000);
+    for (int16_t angle = 0; angle < 512; angle = int16_t(angle + 37)) {
+      object.pose.angle1 = angle;
+      std::vector<uint8_t> literal(64000);
+      std::fill(pixels, pixels + 64000, 0);
+      LiteralRenderSmoothObject(object);
+      std::copy(pixels, pixels + 64000, literal.begin());
+      std::fill(pixels, pixels + 64000, 0);
+      demo::RenderSmoothObject(object);
+      if (!std::equal(literal.begin(), literal.end(), pixels)) {
+        state.SkipWithError("the renderer and its literal form paint other pixels");
+      }
+    }
     int16_t angle = 0;
     for (auto _ : state) {
       object.pose.angle1 = angle;
       angle = int16_t((angle + 7) & 511);
-      demo::RenderSmoothObject(object);
+      render(object);
     }
     state.counters["faces"] = object.faceCount;
     state.counters["pixels"] = Painted(pixels);
@@ -159,7 +232,88 @@ void BM_SmoothObjectFrame(benchmark::State& state) {
     demo::SmoothObjectDestroy(object);
   });
 }
+
+void BM_SmoothObjectFrame(benchmark::State& state) {
+  SmoothObjectFrames(state, demo::RenderSmoothObject);
+}
 BENCHMARK(BM_SmoothObjectFrame)->Arg(22)->Arg(27);
+
+void BM_SmoothObjectFrameLiteralLoop(benchmark::State& state) {
+  SmoothObjectFrames(state, LiteralRenderSmoothObject);
+}
+BENCHMARK(BM_SmoothObjectFrameLiteralLoop)->Arg(22)->Arg(27);
+
+// SortDepthList as it was written first: 16-bit indices, every range
+// partitioned, the second half by looping.
+void LiteralSortDepthList(int16_t first, int16_t last) {
+  demo::DepthEntry* list = demo::DepthList;
+  while (last >= first) {
+    int16_t pivot = list[int16_t(first + last) >> 1].key;
+    int16_t i = first;
+    int16_t j = last;
+    do {
+      while (list[i].key > pivot) ++i;
+      while (list[j].key < pivot) --j;
+      if (i <= j) {
+        std::swap(list[i], list[j]);
+        ++i;
+        --j;
+      }
+    } while (i < j);
+    if (first < j) LiteralSortDepthList(first, j);
+    if (i >= last) return;
+    first = i;
+  }
+}
+
+// Frames' lists as the renderers enter them: range(0) faces with depth keys
+// spread over range(1) values, so that there are ties. Each pass copies the
+// next of 64 lists in (one list again and again would be learnt by the branch
+// predictor, which a run never sees) and sorts it; the sort and its literal
+// form must leave the same permutation of each.
+void DepthListSorts(benchmark::State& state, void (*sort)(int16_t, int16_t)) {
+  RunInProgram([&](uint8_t*) {
+    const int16_t count = int16_t(state.range(0));
+    std::mt19937 random(5);
+    std::vector<std::vector<demo::DepthEntry>> lists(64);
+    for (std::vector<demo::DepthEntry>& entries : lists) {
+      for (int16_t f = 0; f < count; ++f) {
+        entries.push_back({int16_t(random() % uint32_t(state.range(1))), uint16_t(f)});
+      }
+    }
+    demo::AllocDepthList(uint16_t(count));
+    auto sorted = [&](const std::vector<demo::DepthEntry>& entries, void (*by)(int16_t, int16_t)) {
+      std::copy(entries.begin(), entries.end(), demo::DepthList);
+      by(0, int16_t(count - 1));
+      std::vector<uint16_t> faces;
+      for (int16_t e = 0; e < count; ++e) faces.push_back(demo::DepthList[e].face);
+      return faces;
+    };
+    for (const std::vector<demo::DepthEntry>& entries : lists) {
+      if (sorted(entries, demo::SortDepthList) != sorted(entries, LiteralSortDepthList)) {
+        state.SkipWithError("the sort and its literal form order the ties differently");
+      }
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+      const std::vector<demo::DepthEntry>& entries = lists[next++ % lists.size()];
+      std::copy(entries.begin(), entries.end(), demo::DepthList);
+      sort(0, int16_t(count - 1));
+      benchmark::ClobberMemory();
+    }
+    demo::FreeDepthList();
+  });
+}
+
+void BM_SortDepthList(benchmark::State& state) {
+  DepthListSorts(state, demo::SortDepthList);
+}
+BENCHMARK(BM_SortDepthList)->Args({500, 2000})->Args({3000, 500});
+
+void BM_SortDepthListLiteralLoop(benchmark::State& state) {
+  DepthListSorts(state, LiteralSortDepthList);
+}
+BENCHMARK(BM_SortDepthListLiteralLoop)->Args({500, 2000})->Args({3000, 500});
 
 // One large triangle (about 15000 pixels) through each fill, and the same rows
 // written by a literal loop from the spans the fill left behind.

@@ -35,9 +35,4 @@ void FreeDepthList() {
   DepthListCapacity = 0;
 }
 
-void PutDepthEntry(int16_t k, int16_t key, int16_t face) {
-  if (k < 0 || uint16_t(k) >= DepthListCapacity) FatalError(kInternalError);
-  DepthList[k] = {key, uint16_t(face)};
-}
-
 }  // namespace demo

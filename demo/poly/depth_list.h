@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "demo/runtime/fatal_error.h"
 #include "doslib/program.h"
 
 namespace demo {
@@ -28,6 +29,10 @@ void FreeDepthList();
 // Entry k of the list for the frame being built. The renderers call it for
 // every face they enter; k at or past the capacity (or no list at all) is more
 // faces than the owner planned for and ends the program with "Error interno".
-void PutDepthEntry(int16_t k, int16_t key, int16_t face);
+// Inline: it runs for every entered face of every frame.
+inline void PutDepthEntry(int16_t k, int16_t key, int16_t face) {
+  if (k < 0 || uint16_t(k) >= DepthListCapacity) FatalError(kInternalError);
+  DepthList[k] = {key, uint16_t(face)};
+}
 
 }  // namespace demo

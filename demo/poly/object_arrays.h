@@ -96,12 +96,16 @@ Face& AppendTriangle(PolygonObject<Vertex, Face>& object, int16_t f, int16_t a, 
 // into their depth, row and column, and sets the screen box and needsClipping.
 template <class Vertex, class Face>
 ObjectRotation ProjectObject(PolygonObject<Vertex, Face>& object) {
-  ObjectRotation rotation = MakeObjectRotation(object.pose);
+  const ObjectRotation rotation = MakeObjectRotation(object.pose);
+  // Copies the vertex stores cannot alias: the loop keeps them in registers.
+  const ObjectRotation r = rotation;
+  const ObjectPose pose = object.pose;
+  const int16_t count = object.vertexCount;
   Vertex* vertices = ObjectVertices(object);
   ProjectionBox box;
-  for (int16_t n = 1; n < object.vertexCount; ++n) {
+  for (int16_t n = 1; n < count; ++n) {
     Vertex& v = vertices[n];
-    ProjectedVertex p = ProjectVertex(rotation, object.pose, v.x, v.y, v.z);
+    ProjectedVertex p = ProjectVertex(r, pose, v.x, v.y, v.z);
     v.depth = p.depth;
     v.row = p.row;
     v.column = p.column;

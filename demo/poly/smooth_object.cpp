@@ -5,6 +5,7 @@
 #include "demo/poly/object_arrays.h"
 #include "demo/poly/shade_count.h"
 #include "demo/poly/shaded_fill.h"
+#include "demo/runtime/fatal_error.h"
 
 namespace demo {
 
@@ -25,6 +26,27 @@ uint8_t VertexShade(const ObjectRotation& rotation, const SmoothVertex& v) {
     u = int32_t(uint32_t(-(depth >> 8)) * uint32_t(int32_t(ShadeCount))) >> 8;
   }
   return uint8_t(u < 0 ? -u : u);
+}
+
+// The most vertex records one array holds.
+constexpr int16_t kMaxSmoothVertices = int16_t(kMaxArrayBytes / sizeof(SmoothVertex));
+
+// A corner's place against the screen, compared unsigned: bit 0 its column is
+// below 320, bit 1 its row below 200.
+constexpr uint8_t kColumnOnScreen = 1;
+constexpr uint8_t kRowOnScreen = 2;
+
+uint8_t ScreenBounds(const SmoothVertex& v) {
+  return uint8_t((uint16_t(v.column) < 320 ? kColumnOnScreen : 0) |
+                 (uint16_t(v.row) < 200 ? kRowOnScreen : 0));
+}
+// The bounds of a face's corners or-ed together: FaceOnScreen.
+bool SomeCornerInBothBounds(uint8_t cornersBounds) {
+  return cornersBounds == (kColumnOnScreen | kRowOnScreen);
+}
+// Not OffScreen.
+bool WhollyOnScreen(uint8_t bounds) {
+  return bounds == (kColumnOnScreen | kRowOnScreen);
 }
 
 }  // namespace
@@ -49,29 +71,41 @@ int SmoothObjectAddTriangle(SmoothObject& object, int16_t f, int16_t a, int16_t 
 }
 
 void RenderSmoothObject(SmoothObject& object) {
+  if (object.vertexCount > kMaxSmoothVertices) FatalError(kInternalError);
   ObjectRotation rotation = ProjectObject(object);
   SmoothVertex* vertices = ObjectVertices(object);
   const SmoothFace* faces = ObjectFaces(object);
   const int16_t* indices = ObjectIndices(object);
 
+  // Each vertex is a corner of several faces: its screen bounds are found once
+  // here, and a face's on-screen and off-screen tests combine its corners'.
+  uint8_t bounds[kMaxSmoothVertices];
+  for (int16_t n = 0; n < object.vertexCount; ++n) bounds[n] = ScreenBounds(vertices[n]);
+  for (int16_t n = 1; n < object.vertexCount; ++n) {
+    vertices[n].shade = VertexShade(rotation, vertices[n]);
+  }
+
   int16_t entered = 0;
   for (int16_t f = 0; f < object.faceCount; ++f) {
     const SmoothFace& face = faces[f];
     if (face.count <= 0) continue;
-    FaceView view = ViewFace(vertices, indices, face.first);
-    if (!FaceOnScreen(view.corners) ||
-        !FaceTowardsViewer(view.corners[0], view.corners[1], view.corners[2])) {
+    const int16_t* corner = indices + face.first;
+    if (!SomeCornerInBothBounds(bounds[corner[0]] | bounds[corner[1]] | bounds[corner[2]] |
+                                bounds[corner[3]])) {
       continue;
     }
-    if (int32_t(uint32_t(view.depth) + uint32_t(object.pose.distance)) < kNearestDepth) continue;
-    PutDepthEntry(entered, int16_t(view.depth), f);
+    const SmoothVertex& p0 = vertices[corner[0]];
+    const SmoothVertex& p1 = vertices[corner[1]];
+    const SmoothVertex& p2 = vertices[corner[2]];
+    if (!FaceTowardsViewer({p0.row, p0.column}, {p1.row, p1.column}, {p2.row, p2.column})) continue;
+    uint32_t sum = uint32_t(p0.depth) + uint32_t(p1.depth) + uint32_t(p2.depth) +
+                   uint32_t(vertices[corner[3]].depth);
+    int32_t depth = int32_t(sum) >> 2;
+    if (int32_t(uint32_t(depth) + uint32_t(object.pose.distance)) < kNearestDepth) continue;
+    PutDepthEntry(entered, int16_t(depth), f);
     ++entered;
   }
   SortDepthList(0, int16_t(entered - 1));
-
-  for (int16_t n = 1; n < object.vertexCount; ++n) {
-    vertices[n].shade = VertexShade(rotation, vertices[n]);
-  }
 
   ShadedPoint points[kMaxPolygonCorners];
   for (int16_t e = 0; e < entered; ++e) {
@@ -79,9 +113,10 @@ void RenderSmoothObject(SmoothObject& object) {
     int16_t count = face.count < kMaxPolygonCorners ? face.count : int16_t(kMaxPolygonCorners);
     bool offScreen = false;
     for (int16_t j = 0; j < count; ++j) {
-      const SmoothVertex& v = vertices[indices[face.first + j]];
+      int16_t n = indices[face.first + j];
+      const SmoothVertex& v = vertices[n];
       points[j] = {v.column, v.row, uint16_t(face.colour + v.shade)};
-      offScreen = offScreen || OffScreen(v.row, v.column);
+      offScreen = offScreen || !WhollyOnScreen(bounds[n]);
     }
     if (object.needsClipping && offScreen) {
       FillShadedPolygonClipped(count, points);

@@ -1,4 +1,5 @@
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "demo/poly/depth_list.h"
@@ -74,6 +75,75 @@ TEST(PolyDepthSort, SortsLargeListsOfFewAndManyDistinctKeys) {
         EXPECT_FALSE(seen[sorted[i].face]);
         seen[sorted[i].face] = true;
       }
+    }
+    demo::FreeDepthList();
+  });
+}
+
+// The partitioning step by step, both halves by recursion, on plain ints.
+void PartitionSort(Entries& list, int first, int last) {
+  if (last < first) return;
+  int pivot = list[size_t(int16_t(first + last) >> 1)].key;
+  int i = first;
+  int j = last;
+  do {
+    while (list[size_t(i)].key > pivot) ++i;
+    while (list[size_t(j)].key < pivot) --j;
+    if (i <= j) {
+      std::swap(list[size_t(i)], list[size_t(j)]);
+      ++i;
+      --j;
+    }
+  } while (i < j);
+  if (first < j) PartitionSort(list, first, j);
+  if (i < last) PartitionSort(list, i, last);
+}
+
+// Every list of up to ten entries over three keys (so every pattern of ties
+// a short range can hold), many lists of 17 to 80 entries over two to four
+// keys (where longer ranges end their partitions in every way), then long
+// lists of few and of many keys: the sort leaves each entry exactly where the
+// partitioning steps put it.
+TEST(PolyDepthSort, EveryTieEndsWhereThePartitioningPutsIt) {
+  std::vector<Entries> lists;
+  for (int n = 1; n <= 10; ++n) {
+    int patterns = 1;
+    for (int k = 0; k < n; ++k) patterns *= 3;
+    for (int pattern = 0; pattern < patterns; ++pattern) {
+      Entries entries;
+      for (int k = 0, rest = pattern; k < n; ++k, rest /= 3) {
+        entries.push_back({int16_t(rest % 3 - 1), uint16_t(k)});
+      }
+      lists.push_back(entries);
+    }
+  }
+  std::mt19937 random(7);
+  for (int size = 17; size <= 80; ++size) {
+    for (int list = 0; list < 60; ++list) {
+      Entries entries;
+      for (int k = 0; k < size; ++k) {
+        entries.push_back({int16_t(random() % uint32_t(2 + list % 3)), uint16_t(k)});
+      }
+      lists.push_back(entries);
+    }
+  }
+  for (int spread : {2, 3, 16, 500, 65536}) {
+    for (int size : {40, 500, 3000}) {
+      Entries entries;
+      for (int k = 0; k < size; ++k) {
+        entries.push_back({int16_t(int(random() % uint32_t(spread)) - spread / 2), uint16_t(k)});
+      }
+      lists.push_back(entries);
+    }
+  }
+  DemoProbe probe;
+  probe.Run([&] {
+    demo::AllocDepthList(3000);
+    for (const Entries& entries : lists) {
+      Entries expected = entries;
+      PartitionSort(expected, 0, int(entries.size()) - 1);
+      Entries sorted = Sorted(entries, 0, int16_t(entries.size() - 1));
+      ASSERT_EQ(Faces(sorted), Faces(expected)) << entries.size() << " entries";
     }
     demo::FreeDepthList();
   });
