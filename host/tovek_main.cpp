@@ -42,6 +42,7 @@
 #include "machine/dos.h"
 #include "machine/faults.h"
 #include "machine/machine.h"
+#include "machine/music_player.h"
 #include "machine/vga.h"
 
 namespace tovek {
@@ -554,6 +555,7 @@ int TovekMain(int argc, char** argv) {
   }
   HostRun run(parsed.options, arguments, started);
   if (auto status = run.CheckBeforeTheRun()) return *status;
+  if (parsed.options.sound != SoundCardKind::kNone) StartMusicLibraryWarmUp();
   if (auto status = run.BuildOutputs()) return *status;
   if (auto status = run.BuildMachine()) return *status;
   if (auto status = run.Run()) return *status;
