@@ -42,6 +42,8 @@
 #include "machine/dos.h"
 #include "machine/faults.h"
 #include "machine/machine.h"
+#include "machine/music_player.h"
+#include "machine/program_module_probe_ahead.h"
 #include "machine/vga.h"
 
 namespace tovek {
@@ -209,6 +211,11 @@ std::optional<int> HostRun::CheckBeforeTheRun() {
     std::fprintf(stderr, "tovek: %s is not a folder (drive C:)\n", dir_.c_str());
     return kExitUsage;
   }
+  // What the start of the machine will wait for, begun now that a run is
+  // certain to start: the music library's tables and the program modules'
+  // probes.
+  if (o_.sound != SoundCardKind::kNone) StartMusicLibraryWarmUp();
+  ProbeProgramModulesAheadIn(dir_);
   font_ = LoadConsoleFont(kDefaultConsoleFont, fontError_);
 
   // The window where a display works; otherwise a recording.

@@ -6,6 +6,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <thread>
 
 namespace tovek {
 
@@ -28,7 +29,51 @@ std::map<std::string, std::string> PlayOnceControls() {
   };
 }
 
+// The thread that makes a throwaway module object of nothing: libopenmpt
+// refuses it, but only after it has built the tables every later object
+// copies. The process joins it before it ends.
+class MusicLibraryWarmUp {
+ public:
+  static MusicLibraryWarmUp& Get() {
+    static MusicLibraryWarmUp warmUp;
+    return warmUp;
+  }
+  ~MusicLibraryWarmUp() { Wait(); }
+  MusicLibraryWarmUp(const MusicLibraryWarmUp&) = delete;
+  MusicLibraryWarmUp& operator=(const MusicLibraryWarmUp&) = delete;
+
+  void Start() {
+    std::lock_guard lock(mutex_);
+    if (started_) return;
+    started_ = true;
+    thread_ = std::thread([] {
+      // A log of its own: the process may be ending while this still runs.
+      std::ostream discard(nullptr);
+      try {
+        openmpt::module nothing(std::vector<uint8_t>{}, discard);
+      } catch (...) {
+      }
+    });
+  }
+
+  void Wait() {
+    std::lock_guard lock(mutex_);
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  MusicLibraryWarmUp() = default;
+
+  std::mutex mutex_;
+  bool started_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
+
+void StartMusicLibraryWarmUp() {
+  MusicLibraryWarmUp::Get().Start();
+}
 
 uint16_t PackMusicPosition(int order, int row) {
   order = std::clamp(order, 0, 0x7F);
@@ -90,6 +135,9 @@ void MusicPlayer::OpenModule() {
   ended_ = false;
   touched_ = false;
   if (file_.empty()) return;
+  // The tables are built once per process: a module object waits until the
+  // warm-up has them rather than make them alongside it.
+  MusicLibraryWarmUp::Get().Wait();
   try {
     // A fresh module object each time: seeking back would keep effect state
     // (tempo, volumes) that the beginning of the song does not set again.

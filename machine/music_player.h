@@ -88,6 +88,13 @@ class MusicPlayer final : public AudioSource {
   std::vector<Mark> marks_;  // ascending in frame and in position
 };
 
+// libopenmpt builds its resampler's tables with the first module object in
+// the process, which takes longer than the rest of the start-up together.
+// Started as soon as a run with a card is certain, a thread of its own builds
+// them while the machine boots; the first module a player opens waits for it.
+// Starting it again does nothing.
+void StartMusicLibraryWarmUp();
+
 // The position word: order index in the high byte, row in the low byte, kept
 // below 8000h.
 uint16_t PackMusicPosition(int order, int row);

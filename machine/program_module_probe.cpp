@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "machine/bus.h"
+#include "machine/program_module_probe_ahead.h"
 
 namespace tovek {
 
@@ -34,6 +36,9 @@ std::string WithoutPath(std::string error, const std::string& hostPath) {
   // A crash ends the child by its signal, whatever the host (or a sanitizer
   // in it) has installed to catch one.
   for (int crash : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) signal(crash, SIG_DFL);
+  // A probe started ahead may never be asked for its answer: it ends with the
+  // host, whatever way the host ends.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
   // What a crashing loader or module prints is not for the user's terminal.
   int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (quiet >= 0) {
@@ -87,37 +92,55 @@ std::string HowTheChildEnded(int status) {
 
 }  // namespace
 
-bool ProbeProgramModule(const std::string& hostPath, std::string* why) {
-  auto refuse = [why](const std::string& reason) {
-    if (why) *why = reason;
-    return false;
-  };
+StartedProbe StartProgramModuleProbe(const std::string& hostPath) {
+  StartedProbe probe;
   int channel[2];
-  if (pipe2(channel, O_CLOEXEC) != 0)
-    return refuse(std::string("cannot be checked: ") + std::strerror(errno));
+  if (pipe2(channel, O_CLOEXEC) != 0) {
+    probe.failure = std::string("cannot be checked: ") + std::strerror(errno);
+    return probe;
+  }
   pid_t child = fork();
   if (child < 0) {
-    int error = errno;
+    probe.failure = std::string("cannot be checked: ") + std::strerror(errno);
     close(channel[0]);
     close(channel[1]);
-    return refuse(std::string("cannot be checked: ") + std::strerror(error));
+    return probe;
   }
   if (child == 0) {
     close(channel[0]);
     LoadInChild(hostPath, channel[1]);
   }
   close(channel[1]);
+  probe.child = child;
+  probe.answer = channel[0];
+  return probe;
+}
+
+bool FinishProgramModuleProbe(StartedProbe& probe, std::string* why) {
+  auto refuse = [why](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  if (probe.child < 0) return refuse(probe.failure);
   std::string answer;
-  const bool ended = ReadAnswer(channel[0], &answer);
-  close(channel[0]);
-  if (!ended) kill(child, SIGKILL);
+  const bool ended = ReadAnswer(probe.answer, &answer);
+  close(probe.answer);
+  if (!ended) kill(probe.child, SIGKILL);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(probe.child, &status, 0) < 0 && errno == EINTR) {
   }
+  probe.child = -1;
   if (!ended) return refuse("damaged: loading it does not end");
   if (answer == "+" && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
   if (!answer.empty() && answer != "+") return refuse(answer);
   return refuse("damaged: " + HowTheChildEnded(status));
+}
+
+bool ProbeProgramModule(const std::string& hostPath, std::string* why) {
+  if (auto ahead = TakeProgramModuleProbeAhead(hostPath))
+    return FinishProgramModuleProbe(*ahead, why);
+  StartedProbe probe = StartProgramModuleProbe(hostPath);
+  return FinishProgramModuleProbe(probe, why);
 }
 
 }  // namespace tovek

@@ -9,9 +9,24 @@
 // host. A build without processes replaces this file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace tovek {
+
+// A probe whose child has been started: its answer waits in a pipe until it
+// is finished.
+struct StartedProbe {
+  pid_t child = -1;
+  int answer = -1;
+  std::string failure;  // why no child could be started
+};
+
+StartedProbe StartProgramModuleProbe(const std::string& hostPath);
+// The answer of a started probe, as ProbeProgramModule gives it; the child is
+// reaped.
+bool FinishProgramModuleProbe(StartedProbe& probe, std::string* why);
 
 // True when the module at `hostPath` loads in a child process and has the two
 // entry symbols; otherwise false with the reason in `why`.

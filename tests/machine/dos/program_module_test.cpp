@@ -2,10 +2,13 @@
 // byte is damaged, loaded first in a child process, and loaded once more for
 // an EXEC of a module that is running already.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
 #include "machine/program_module_probe.h"
+#include "machine/program_module_probe_ahead.h"
 #include "machine/program_module_seal.h"
 #include "tests/host/run_tovek.h"
 #include "tests/machine/dos/dos_test_support.h"
@@ -114,6 +117,60 @@ TEST(ProgramModuleProbe, AModuleThatCrashesTheLoaderIsRefusedAndTheHostGoesOn) {
   }
   std::string why;
   EXPECT_TRUE(ProbeProgramModule(kLauncher, &why)) << why;
+}
+
+// A probe started ahead answers for the file as it was then, once: a module
+// changed since is probed again, whatever the first probe said.
+TEST(ProgramModuleProbe, AProbeStartedAheadAnswersOnlyForTheFileAsItWas) {
+  const std::string good = ReadModule(kLauncher);
+  const auto header = test::ReadAt<Elf64_Ehdr>(good, 0);
+  // Of the same size, and written within the same tick of the file times.
+  const std::string crashing = SealProgramModule(
+      Flipped(good.substr(0, good.size() - kProgramSealBytes), size_t(header.e_phoff)));
+  ASSERT_EQ(crashing.size(), good.size());
+  struct Case {
+    const char* what;
+    const std::string* ahead;
+    const std::string* then;  // nullptr: left as it was
+    bool loads;
+  } cases[] = {
+      {"left as it was", &good, nullptr, true},
+      {"damaged since", &good, &crashing, false},
+      {"repaired since", &crashing, &good, true},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    const std::string path = folder.path() + "/M.EXE";
+    folder.Write("M.EXE", *c.ahead);
+    ProbeProgramModulesAheadIn(folder.path());
+    if (c.then) folder.Write("M.EXE", *c.then);
+    auto ahead = TakeProgramModuleProbeAhead(path);
+    EXPECT_EQ(ahead.has_value(), c.then == nullptr) << c.what;
+    std::string why;
+    const bool loads =
+        ahead ? FinishProgramModuleProbe(*ahead, &why) : ProbeProgramModule(path, &why);
+    EXPECT_EQ(loads, c.loads) << c.what << ": " << why;
+    EXPECT_FALSE(TakeProgramModuleProbeAhead(path)) << c.what << ": answered twice";
+  }
+}
+
+// A process forked from the host (the timeline's quick run) shares the
+// probes' pipes; it must leave the answers to the host that started them.
+TEST(ProgramModuleProbe, AForkedProcessLeavesTheProbesAheadToTheHost) {
+  ScratchFolder folder;
+  const std::string path = folder.path() + "/M.EXE";
+  folder.Write("M.EXE", ReadModule(kLauncher));
+  ProbeProgramModulesAheadIn(folder.path());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(TakeProgramModuleProbeAhead(path) ? 1 : 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the fork took the answer";
+  auto ahead = TakeProgramModuleProbeAhead(path);
+  ASSERT_TRUE(ahead.has_value());
+  std::string why;
+  EXPECT_TRUE(FinishProgramModuleProbe(*ahead, &why)) << why;
 }
 
 // One byte in each part of both programs, as EXEC meets it: error 11, and the

@@ -121,6 +121,24 @@ TEST(MusicPlayer, WhatCannotBeLoadedPlaysSilenceAtPositionZero) {
   }
 }
 
+// The first module objects made while the warm-up still builds libopenmpt's
+// tables: the same answers, and the same samples as one made after it.
+TEST(MusicPlayer, ModulesOpenedDuringTheWarmUpLoadAndSoundAsAfterIt) {
+  StartMusicLibraryWarmUp();
+  const auto file = WriteTestModule({});
+  MusicPlayer during(kStereo), refused(kStereo);
+  ASSERT_TRUE(during.Load(file));
+  EXPECT_FALSE(refused.Load(std::vector<uint8_t>(2000, 0)));
+  StartMusicLibraryWarmUp();  // again: nothing more
+  MusicPlayer after(kStereo);
+  ASSERT_TRUE(after.Load(file));
+  std::vector<int16_t> heardDuring(2 * 44100), heardAfter(2 * 44100);
+  during.Render(heardDuring.data(), 44100);
+  after.Render(heardAfter.data(), 44100);
+  EXPECT_EQ(heardDuring, heardAfter);
+  EXPECT_NE(std::count(heardDuring.begin(), heardDuring.end(), 0), std::ptrdiff_t(2 * 44100));
+}
+
 TEST(MusicPlayer, SilenceAdvancesAsASongAtTheDefaultTempo) {
   // Rows of 120 ms: 5292 frames at 44.1 kHz, 2646 at 22.05 kHz.
   struct Case {
