@@ -38,7 +38,7 @@ Cpu::Cpu(Machine& machine, CpuModel model, bool v86) : machine_(machine), model_
   WriteStub(PlaceBiosStub(kReturnToCallerId), kReturnToCallerId);
 }
 
-void Cpu::BusCall() {
+inline void Cpu::BusCall() {
   machine_.BusCall();
 }
 
@@ -226,8 +226,12 @@ uint8_t* Cpu::Linear(uint16_t seg, uint16_t off) {
   return machine_.memory().At(seg, off);
 }
 
-void Cpu::VideoWrite(uint32_t linear, uint32_t bytes) {
+inline void Cpu::VideoWrite(uint32_t linear, uint32_t bytes) {
   uint32_t end = linear + bytes;
+  if (linear >= kVideoStart && end <= kVideoEnd) {
+    machine_.vga().MeterWrite(bytes);
+    return;
+  }
   if (end <= kVideoStart || linear >= kVideoEnd) return;
   uint32_t from = linear < kVideoStart ? kVideoStart : linear;
   uint32_t to = end > kVideoEnd ? kVideoEnd : end;
