@@ -272,6 +272,35 @@ void Cpu::WriteDword(uint16_t seg, uint16_t off, uint32_t value) {
   machine_.memory().SetDword(at, value);
 }
 
+void Cpu::WriteDwords(uint16_t seg, const DwordStore* stores, uint32_t count) {
+  Memory& mem = machine_.memory();
+  Vga& vga = machine_.vga();
+  uint32_t i = 0;
+  while (i < count) {
+    // The stores up to the machine's next event, while no interrupt waits,
+    // need nothing but their time and bandwidth: they are stored first and
+    // their cycles charged after, which nothing in between can tell.
+    const uint32_t quiet = machine_.QuietBusCalls(count - i);
+    uint32_t done = 0;
+    for (; done < quiet; ++done) {
+      const DwordStore& store = stores[i + done];
+      const uint32_t at = LinearAddress(seg, store.off);
+      if (at + 4 > kVideoStart && at < kVideoEnd) {
+        // One that reaches past graphics memory, or past the bandwidth, is
+        // taken as a cycle of its own.
+        if (at < kVideoStart || at + 4 > kVideoEnd || !vga.TakeBandwidth(4)) break;
+      }
+      mem.SetDword(at, store.value);
+    }
+    machine_.TakeQuietBusCalls(done);
+    i += done;
+    if (i < count) {
+      WriteDword(seg, stores[i].off, stores[i].value);
+      ++i;
+    }
+  }
+}
+
 void Cpu::RepMovs(FarPtr dst, FarPtr src, uint32_t count, int elementSize) {
   CheckElementSize(elementSize);
   BusCall();

@@ -123,6 +123,25 @@ class Machine {
     if (now >= nextEvent_ && !servicing_) ServiceDevices(now);
     TakeInterrupts();
   }
+  // How many of the next `most` bus calls would only cost their time: none
+  // reaches the machine's next event, no interrupt waits, and the clock is
+  // virtual. TakeQuietBusCalls makes that many at once.
+  uint32_t QuietBusCalls(uint32_t most) {
+    if (clock_.kind() != ClockKind::kVirtual || servicing_ || held_.load(std::memory_order_relaxed))
+      return 0;
+    if ((cpu_.regs().flags & flag::kInterrupt) && pic_->AnyReady()) return 0;
+    const Nanos now = clock_.Now();
+    if (now >= nextEvent_) return 0;
+    const Nanos calls = (nextEvent_ - now - 1) / kBusCallCost;
+    return calls < Nanos(most) ? uint32_t(calls) : most;
+  }
+  // `calls` bus calls of writes that QuietBusCalls allowed.
+  void TakeQuietBusCalls(uint32_t calls) {
+    if (calls == 0) return;
+    busCycles_.store(busCycles_.load(std::memory_order_relaxed) + calls, std::memory_order_relaxed);
+    clock_.Charge(Nanos(calls) * kBusCallCost);
+    Activity();
+  }
   // A read that waits on something: `changed` says whether the value differs
   // from what the same source read last time. A run of unchanged polls means
   // the program waits; the machine then idles to its next event, every third

@@ -32,12 +32,15 @@ class Vga final : public Device {
   // A write of `bytes` to video memory through the bus; waits while the
   // bandwidth of the current refresh is used up.
   void MeterWrite(uint32_t bytes) {
-    if (turbo_) return;
-    if (bytes <= budget_) {
-      budget_ -= bytes;
-      return;
-    }
-    MeterPastBudget(bytes);
+    if (!TakeBandwidth(bytes)) MeterPastBudget(bytes);
+  }
+  // The same write when the refresh's bandwidth still holds it; false, and
+  // nothing taken, when it would have to wait.
+  bool TakeBandwidth(uint32_t bytes) {
+    if (turbo_) return true;
+    if (bytes > budget_) return false;
+    budget_ -= bytes;
+    return true;
   }
   // CON output as the BIOS teletype writes it (text mode).
   void Teletype(uint8_t character);

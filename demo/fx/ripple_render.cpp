@@ -80,6 +80,9 @@ void RenderRipples(const RippleWater& water, int16_t age1, int16_t age2, bool wa
 void PresentDoubled(FarPtr block) {
   const uint8_t* grid = dos::HostPtr(block);
   dos::Bus& bus = dos::bus();
+  // A cell row's 160 double word stores, in the order they are made: one bus
+  // call for the row, each store still a cycle of its own.
+  dos::DwordStore stores[kGridWidth];
   for (int32_t r = 0; r < kGridHeight; ++r) {
     const uint8_t* row = grid + r * kScreenWidth;
     const uint16_t top = uint16_t(2 * r * kScreenWidth);
@@ -88,9 +91,10 @@ void PresentDoubled(FarPtr block) {
     for (int32_t k = 0; k < kGridWidth; k += 2) {
       const uint32_t pair = row[k] * 0x0101u | (row[k + 1] * 0x0101u) << 16;
       const uint16_t at = uint16_t(top + 2 * k);
-      bus.WriteDword(kVideoMemory.seg, at, pair);
-      bus.WriteDword(kVideoMemory.seg, uint16_t(at + kScreenWidth), pair);
+      stores[k] = {at, pair};
+      stores[k + 1] = {uint16_t(at + kScreenWidth), pair};
     }
+    bus.WriteDwords(kVideoMemory.seg, stores, kGridWidth);
   }
 }
 
