@@ -273,7 +273,7 @@ void Cpu::WriteDword(uint16_t seg, uint16_t off, uint32_t value) {
 }
 
 void Cpu::WriteDwords(uint16_t seg, const DwordStore* stores, uint32_t count) {
-  Memory& mem = machine_.memory();
+  uint8_t* const arena = machine_.memory().At(0u);
   Vga& vga = machine_.vga();
   uint32_t i = 0;
   while (i < count) {
@@ -281,6 +281,7 @@ void Cpu::WriteDwords(uint16_t seg, const DwordStore* stores, uint32_t count) {
     // need nothing but their time and bandwidth: they are stored first and
     // their cycles charged after, which nothing in between can tell.
     const uint32_t quiet = machine_.QuietBusCalls(count - i);
+    uint32_t bandwidth = vga.BandwidthLeft();
     uint32_t done = 0;
     for (; done < quiet; ++done) {
       const DwordStore& store = stores[i + done];
@@ -288,10 +289,18 @@ void Cpu::WriteDwords(uint16_t seg, const DwordStore* stores, uint32_t count) {
       if (at + 4 > kVideoStart && at < kVideoEnd) {
         // One that reaches past graphics memory, or past the bandwidth, is
         // taken as a cycle of its own.
-        if (at < kVideoStart || at + 4 > kVideoEnd || !vga.TakeBandwidth(4)) break;
+        if (at < kVideoStart || at + 4 > kVideoEnd || bandwidth < 4) break;
+        bandwidth -= 4;
       }
-      mem.SetDword(at, store.value);
+      // Every seg:off's four bytes lie inside the arena.
+      uint8_t* to = arena + at;
+      const uint32_t value = store.value;
+      to[0] = uint8_t(value);
+      to[1] = uint8_t(value >> 8);
+      to[2] = uint8_t(value >> 16);
+      to[3] = uint8_t(value >> 24);
     }
+    vga.UseBandwidth(vga.BandwidthLeft() - bandwidth);
     machine_.TakeQuietBusCalls(done);
     i += done;
     if (i < count) {
