@@ -16,6 +16,7 @@
 #include "demo/fx/landscape_terrain.h"
 #include "demo/fx/ripple_render.h"
 #include "demo/fx/ripple_tables.h"
+#include "demo/gfx/screen.h"
 #include "demo/gfx/shared_images.h"
 #include "demo/gfx/trig_tables.h"
 #include "demo/timeline/program_state.h"
@@ -239,5 +240,51 @@ void BM_RippleFrame(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_RippleFrame)->Unit(benchmark::kMicrosecond);
+
+// ---- the doubled present ----------------------------------------------------
+
+// The literal form: one bus call for every double word.
+void LiteralPresentDoubled(FarPtr block) {
+  const uint8_t* grid = dos::HostPtr(block);
+  for (int32_t r = 0; r < 100; ++r) {
+    for (int32_t k = 0; k < 160; k += 2) {
+      const uint8_t* cell = grid + r * 320 + k;
+      const uint32_t pair = cell[0] * 0x0101u | (cell[1] * 0x0101u) << 16;
+      const uint16_t at = uint16_t(2 * r * 320 + 2 * k);
+      dos::bus().WriteDword(demo::kVideoMemory.seg, at, pair);
+      dos::bus().WriteDword(demo::kVideoMemory.seg, uint16_t(at + 320), pair);
+    }
+  }
+}
+
+std::vector<uint8_t> ScreenBytes() {
+  std::vector<uint8_t> bytes(64000);
+  for (uint16_t i = 0; i < 64000; i += 2) {
+    const uint16_t word = dos::bus().ReadWord(demo::kVideoMemory.seg, i);
+    bytes[i] = uint8_t(word);
+    bytes[i + 1u] = uint8_t(word >> 8);
+  }
+  return bytes;
+}
+
+// 16 000 double words through the bus, a refresh's whole bandwidth: the
+// machine's cost of each write, which the virtual clock does not see.
+void BM_DoubledPresent(benchmark::State& state) {
+  InProgram([&] {
+    FarPtr block = dos::FarAlloc(64000);
+    uint8_t* grid = dos::HostPtr(block);
+    for (uint32_t i = 0; i < 64000; ++i) grid[i] = uint8_t((i * 2654435761u) >> 24);
+    demo::PresentDoubled(block);
+    const std::vector<uint8_t> shown = ScreenBytes();
+    dos::bus().RepStos(demo::kVideoMemory, 0, 16000, 4);
+    LiteralPresentDoubled(block);
+    if (ScreenBytes() != shown) state.SkipWithError("the literal loop shows other pixels");
+    for (auto _ : state) demo::PresentDoubled(block);
+    double ratio = SecondsPer(state.iterations(), [&] { demo::PresentDoubled(block); }) /
+                   SecondsPer(state.iterations(), [&] { LiteralPresentDoubled(block); });
+    state.counters["vs_literal"] = ratio;
+  });
+}
+BENCHMARK(BM_DoubledPresent)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -23,6 +23,7 @@
 namespace dos {
 
 using tovek::Bus;
+using tovek::DwordStore;
 using tovek::FarPtr;
 using tovek::Registers;
 

@@ -14,6 +14,11 @@ class FrontendChain final : public Frontend {
   void Refresh(const VideoFrame& frame) override {
     for (Frontend* f : frontends_) f->Refresh(frame);
   }
+  bool LooksAtPicture() const override {
+    for (const Frontend* f : frontends_)
+      if (f->LooksAtPicture()) return true;
+    return false;
+  }
   void ServiceHost(Keyboard& keyboard) override {
     for (Frontend* f : frontends_) f->ServiceHost(keyboard);
   }

@@ -14,6 +14,7 @@ class StopOnSignal final : public Frontend {
   // Installs the handlers of every signal that ends a process.
   StopOnSignal();
   void Refresh(const VideoFrame&) override {}
+  bool LooksAtPicture() const override { return false; }
   // Throws PowerOff{128 + signal} once a signal has arrived.
   void ServiceHost(Keyboard& keyboard) override;
   // The signal that arrived, or 0: for waits outside the machine's run.

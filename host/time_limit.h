@@ -15,6 +15,7 @@ class TimeLimit final : public Frontend {
   explicit TimeLimit(Nanos limit) : limit_(limit) {}
   Nanos limit() const { return limit_; }
   void Refresh(const VideoFrame& frame) override { reached_ = reached_ || frame.time >= limit_; }
+  bool LooksAtPicture() const override { return false; }
   void ServiceHost(Keyboard&) override {
     if (reached_) throw PowerOff{kExitStatus};
   }

@@ -62,6 +62,12 @@ struct Registers {
   void set_zero(bool on) { flags = uint16_t(on ? flags | flag::kZero : flags & ~flag::kZero); }
 };
 
+// One store of a run of doubleword stores into one segment.
+struct DwordStore {
+  uint16_t off;
+  uint32_t value;
+};
+
 // How a callback stub leaves once its function has returned.
 enum class CallbackReturn {
   kIret,  // pops IP, CS, FLAGS: an interrupt handler
@@ -122,6 +128,11 @@ class Bus {
   virtual void WriteByte(uint16_t seg, uint16_t off, uint8_t value) = 0;
   virtual void WriteWord(uint16_t seg, uint16_t off, uint16_t value) = 0;
   virtual void WriteDword(uint16_t seg, uint16_t off, uint32_t value) = 0;
+  // `count` doubleword stores into seg, in order, as that many WriteDword
+  // cycles: each costs its bus time and its video bandwidth, and interrupts
+  // and refreshes come between them where they would. Only the calls are
+  // saved, not a cycle.
+  virtual void WriteDwords(uint16_t seg, const DwordStore* stores, uint32_t count) = 0;
   // REP MOVS of count elements of 1, 2 or 4 bytes from src to dst (direction
   // flag clear): one instruction, one bus call.
   virtual void RepMovs(FarPtr dst, FarPtr src, uint32_t count, int elementSize) = 0;

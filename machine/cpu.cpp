@@ -38,7 +38,7 @@ Cpu::Cpu(Machine& machine, CpuModel model, bool v86) : machine_(machine), model_
   WriteStub(PlaceBiosStub(kReturnToCallerId), kReturnToCallerId);
 }
 
-void Cpu::BusCall() {
+inline void Cpu::BusCall() {
   machine_.BusCall();
 }
 
@@ -226,8 +226,12 @@ uint8_t* Cpu::Linear(uint16_t seg, uint16_t off) {
   return machine_.memory().At(seg, off);
 }
 
-void Cpu::VideoWrite(uint32_t linear, uint32_t bytes) {
+inline void Cpu::VideoWrite(uint32_t linear, uint32_t bytes) {
   uint32_t end = linear + bytes;
+  if (linear >= kVideoStart && end <= kVideoEnd) {
+    machine_.vga().MeterWrite(bytes);
+    return;
+  }
   if (end <= kVideoStart || linear >= kVideoEnd) return;
   uint32_t from = linear < kVideoStart ? kVideoStart : linear;
   uint32_t to = end > kVideoEnd ? kVideoEnd : end;
@@ -266,6 +270,44 @@ void Cpu::WriteDword(uint16_t seg, uint16_t off, uint32_t value) {
   uint32_t at = LinearAddress(seg, off);
   VideoWrite(at, 4);
   machine_.memory().SetDword(at, value);
+}
+
+void Cpu::WriteDwords(uint16_t seg, const DwordStore* stores, uint32_t count) {
+  uint8_t* const arena = machine_.memory().At(0u);
+  Vga& vga = machine_.vga();
+  uint32_t i = 0;
+  while (i < count) {
+    // The stores up to the machine's next event, while no interrupt waits,
+    // need nothing but their time and bandwidth: they are stored first and
+    // their cycles charged after, which nothing in between can tell.
+    const uint32_t quiet = machine_.QuietBusCalls(count - i);
+    uint32_t bandwidth = vga.BandwidthLeft();
+    uint32_t done = 0;
+    for (; done < quiet; ++done) {
+      const DwordStore& store = stores[i + done];
+      const uint32_t at = LinearAddress(seg, store.off);
+      if (at + 4 > kVideoStart && at < kVideoEnd) {
+        // One that reaches past graphics memory, or past the bandwidth, is
+        // taken as a cycle of its own.
+        if (at < kVideoStart || at + 4 > kVideoEnd || bandwidth < 4) break;
+        bandwidth -= 4;
+      }
+      // Every seg:off's four bytes lie inside the arena.
+      uint8_t* to = arena + at;
+      const uint32_t value = store.value;
+      to[0] = uint8_t(value);
+      to[1] = uint8_t(value >> 8);
+      to[2] = uint8_t(value >> 16);
+      to[3] = uint8_t(value >> 24);
+    }
+    vga.UseBandwidth(vga.BandwidthLeft() - bandwidth);
+    machine_.TakeQuietBusCalls(done);
+    i += done;
+    if (i < count) {
+      WriteDword(seg, stores[i].off, stores[i].value);
+      ++i;
+    }
+  }
 }
 
 void Cpu::RepMovs(FarPtr dst, FarPtr src, uint32_t count, int elementSize) {

@@ -44,6 +44,7 @@ class Cpu final : public Bus {
   void WriteByte(uint16_t seg, uint16_t off, uint8_t value) override;
   void WriteWord(uint16_t seg, uint16_t off, uint16_t value) override;
   void WriteDword(uint16_t seg, uint16_t off, uint32_t value) override;
+  void WriteDwords(uint16_t seg, const DwordStore* stores, uint32_t count) override;
   void RepMovs(FarPtr dst, FarPtr src, uint32_t count, int elementSize) override;
   void RepStos(FarPtr dst, uint32_t value, uint32_t count, int elementSize) override;
   FarPtr MakeCallback(std::function<void(Bus&)> fn, CallbackReturn how) override;

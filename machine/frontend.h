@@ -29,6 +29,11 @@ class Frontend {
   virtual ~Frontend() = default;
   // Every refresh of the machine's display, in order.
   virtual void Refresh(const VideoFrame& frame) = 0;
+  // Whether the next refresh's picture is looked at. A frontend that only
+  // follows the time (a limit, a signal) says no; when no frontend looks, the
+  // refresh carries only its time and number, the rest of the frame as the
+  // last refresh that was looked at left it, and video memory is not copied.
+  virtual bool LooksAtPicture() const { return true; }
   // Called now and then from the machine's thread: the place to pump host input
   // into the keyboard. Throwing PowerOff stops the machine.
   virtual void ServiceHost(Keyboard& keyboard) { (void)keyboard; }

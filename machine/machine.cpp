@@ -65,24 +65,13 @@ void Machine::ServiceDevices(Nanos now) {
   servicing_ = false;
 }
 
-void Machine::BusCall() {
-  busCycles_.store(busCycles_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  if (held_.load(std::memory_order_relaxed)) WaitWhileHeld();
-  clock_.Charge(kBusCallCost);
-  Nanos now = clock_.Now();
-  if (now >= nextEvent_ && !servicing_) ServiceDevices(now);
-  TakeInterrupts();
-}
-
 void Machine::WaitWhileHeld() {
   while (held_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-void Machine::TakeInterrupts() {
-  if ((cpu_.regs().flags & flag::kInterrupt) && pic_->AnyReady()) {
-    int vector = pic_->Acknowledge();
-    if (vector >= 0) cpu_.HardwareInterrupt(uint8_t(vector));
-  }
+void Machine::TakeInterrupt() {
+  int vector = pic_->Acknowledge();
+  if (vector >= 0) cpu_.HardwareInterrupt(uint8_t(vector));
 }
 
 void Machine::Stall(Nanos until) {

@@ -14,6 +14,7 @@
 #include "machine/io_bus.h"
 #include "machine/machine_config.h"
 #include "machine/memory.h"
+#include "machine/pic.h"
 #include "machine/trace.h"
 
 namespace tovek {
@@ -23,7 +24,6 @@ class Device;
 class Dos;
 class Frontend;
 class Keyboard;
-class Pic;
 class Pit;
 class SoundCard;
 class Vga;
@@ -113,7 +113,35 @@ class Machine {
   std::string NameOfPlace(uint32_t linear) const;
 
   // Every bus call: time passes, devices catch up, pending interrupts are taken.
-  void BusCall();
+  // Taken inline by every bus cycle; only a device's event or an interrupt
+  // calls out.
+  void BusCall() {
+    busCycles_.store(busCycles_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    if (held_.load(std::memory_order_relaxed)) WaitWhileHeld();
+    clock_.Charge(kBusCallCost);
+    const Nanos now = clock_.Now();
+    if (now >= nextEvent_ && !servicing_) ServiceDevices(now);
+    TakeInterrupts();
+  }
+  // How many of the next `most` bus calls would only cost their time: none
+  // reaches the machine's next event, no interrupt waits, and the clock is
+  // virtual. TakeQuietBusCalls makes that many at once.
+  uint32_t QuietBusCalls(uint32_t most) {
+    if (clock_.kind() != ClockKind::kVirtual || servicing_ || held_.load(std::memory_order_relaxed))
+      return 0;
+    if ((cpu_.regs().flags & flag::kInterrupt) && pic_->AnyReady()) return 0;
+    const Nanos now = clock_.Now();
+    if (now >= nextEvent_) return 0;
+    const Nanos calls = (nextEvent_ - now - 1) / kBusCallCost;
+    return calls < Nanos(most) ? uint32_t(calls) : most;
+  }
+  // `calls` bus calls of writes that QuietBusCalls allowed.
+  void TakeQuietBusCalls(uint32_t calls) {
+    if (calls == 0) return;
+    busCycles_.store(busCycles_.load(std::memory_order_relaxed) + calls, std::memory_order_relaxed);
+    clock_.Charge(Nanos(calls) * kBusCallCost);
+    Activity();
+  }
   // A read that waits on something: `changed` says whether the value differs
   // from what the same source read last time. A run of unchanged polls means
   // the program waits; the machine then idles to its next event, every third
@@ -139,7 +167,12 @@ class Machine {
 
  private:
   void ServiceDevices(Nanos now);
-  void TakeInterrupts();
+  // An interrupt waits when IF is set and the controller holds an unmasked
+  // request; only then does the bus call in to take it.
+  void TakeInterrupts() {
+    if ((cpu_.regs().flags & flag::kInterrupt) && pic_->AnyReady()) TakeInterrupt();
+  }
+  void TakeInterrupt();
   void WaitWhileHeld();
   // Only the machine's own thread writes these; the watchdog reads them.
   void AddHostWork(int step) {

@@ -35,6 +35,16 @@ class Memory {
     SetByte(linear + 1, uint8_t(v >> 8));
   }
   void SetDword(uint32_t linear, uint32_t v) {
+    // Every seg:off lies far enough below the arena's end for its four bytes
+    // to be stored at once; only a linear address past that wraps byte by byte.
+    if (linear <= kSize - 4) {
+      uint8_t* p = bytes_.data() + linear;
+      p[0] = uint8_t(v);
+      p[1] = uint8_t(v >> 8);
+      p[2] = uint8_t(v >> 16);
+      p[3] = uint8_t(v >> 24);
+      return;
+    }
     SetWord(linear, uint16_t(v));
     SetWord(linear + 2, uint16_t(v >> 16));
   }

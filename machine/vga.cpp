@@ -155,7 +155,7 @@ void Vga::Refresh(int64_t frameNumber) {
   if (!frontend) return;
   frame_->time = time;
   frame_->number = uint64_t(frameNumber);
-  FillFrame(*frame_);
+  if (frontend->LooksAtPicture()) FillFrame(*frame_);
   frontend->Refresh(*frame_);
   frontend->ServiceHost(machine_.keyboard());
 }

@@ -32,12 +32,20 @@ class Vga final : public Device {
   // A write of `bytes` to video memory through the bus; waits while the
   // bandwidth of the current refresh is used up.
   void MeterWrite(uint32_t bytes) {
-    if (turbo_) return;
-    if (bytes <= budget_) {
-      budget_ -= bytes;
-      return;
-    }
-    MeterPastBudget(bytes);
+    if (!TakeBandwidth(bytes)) MeterPastBudget(bytes);
+  }
+  // The same write when the refresh's bandwidth still holds it; false, and
+  // nothing taken, when it would have to wait.
+  bool TakeBandwidth(uint32_t bytes) {
+    if (bytes > BandwidthLeft()) return false;
+    UseBandwidth(bytes);
+    return true;
+  }
+  // What writes can still take from this refresh's bandwidth without waiting,
+  // and taking it (never more than is left).
+  uint32_t BandwidthLeft() const { return turbo_ ? UINT32_MAX : budget_; }
+  void UseBandwidth(uint32_t bytes) {
+    if (!turbo_) budget_ -= bytes;
   }
   // CON output as the BIOS teletype writes it (text mode).
   void Teletype(uint8_t character);

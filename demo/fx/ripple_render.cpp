@@ -19,6 +19,46 @@ RingEntry* RingTable(FarPtr block) {
   return reinterpret_cast<RingEntry*>(dos::HostPtr(block));
 }
 
+// Distance map cells are bytes.
+constexpr int32_t kDistances = 256;
+
+// What a frame's cells read: the floor, each wave's distances and rings, and
+// which distances lie in each wave's band.
+struct Waves {
+  FloorTexture floor;
+  const uint8_t* map1;
+  const uint8_t* map2;  // null while wave 2 is absent
+  const RingEntry* rings1;
+  const RingEntry* rings2;
+  bool band1[kDistances];
+  bool band2[kDistances];
+};
+
+template <bool kTwoWaves>
+void RenderRippleRow(const Waves& waves, int32_t r, const uint8_t* still, uint8_t* out) {
+  const uint8_t* cells1 = waves.map1 + r * kGridWidth;
+  const uint8_t* cells2 = kTwoWaves ? waves.map2 + r * kGridWidth : nullptr;
+  for (int32_t k = 0; k < kGridWidth; ++k) {
+    const int32_t p = r * kScreenWidth + k;
+    const int32_t m1 = cells1[k];
+    const bool in1 = waves.band1[m1];
+    const int32_t m2 = kTwoWaves ? cells2[k] : 0;
+    const bool in2 = kTwoWaves && waves.band2[m2];
+    if (in1 && in2) {
+      const RingEntry& e1 = waves.rings1[m1];
+      const RingEntry& e2 = waves.rings2[m2];
+      const int32_t u = (e1.ubase + e2.ubase + k * (e1.ustep + e2.ustep)) >> 1;
+      const int32_t v = (e1.vbase + e2.vbase + r * (e1.vstep + e2.vstep)) >> 1;
+      out[p] = waves.floor.At(TexelIndex(u, v));
+    } else if (in1 || in2) {
+      const RingEntry& e = in1 ? waves.rings1[m1] : waves.rings2[m2];
+      out[p] = waves.floor.At(TexelIndex(e.ubase + k * e.ustep, e.vbase + r * e.vstep));
+    } else {
+      out[p] = still[p];
+    }
+  }
+}
+
 }  // namespace
 
 FloorTexture FloorOf(const ImageBuffer& picture) {
@@ -49,30 +89,24 @@ void RenderRipples(const RippleWater& water, int16_t age1, int16_t age2, bool wa
     BuildRingTable(rings2, age2);
     map2 = dos::HostPtr(water.distanceMaps[1]);
   }
-  const FloorTexture floor = FloorOf(water.picture);
-  const uint8_t* map1 = dos::HostPtr(water.distanceMaps[0]);
+  Waves waves{};
+  waves.floor = FloorOf(water.picture);
+  waves.map1 = dos::HostPtr(water.distanceMaps[0]);
+  waves.map2 = map2;
+  waves.rings1 = rings1;
+  waves.rings2 = rings2;
+  // A cell's distance alone says whether it lies in a wave's band this frame.
+  for (int32_t m = 0; m < kDistances; ++m) {
+    waves.band1[m] = Covers(m, age1);
+    waves.band2[m] = map2 && Covers(m, age2);
+  }
   const uint8_t* still = dos::HostPtr(water.baseImage.pixels);
   uint8_t* out = dos::HostPtr(FrameBuffer.pixels);
   for (int32_t r = 0; r < kGridHeight; ++r) {
-    for (int32_t k = 0; k < kGridWidth; ++k) {
-      const int32_t cell = r * kGridWidth + k;
-      const int32_t p = r * kScreenWidth + k;
-      const int32_t m1 = map1[cell];
-      const bool in1 = Covers(m1, age1);
-      const int32_t m2 = map2 ? map2[cell] : 0;
-      const bool in2 = map2 && Covers(m2, age2);
-      if (in1 && in2) {
-        const RingEntry& e1 = rings1[m1];
-        const RingEntry& e2 = rings2[m2];
-        const int32_t u = (e1.ubase + e2.ubase + k * (e1.ustep + e2.ustep)) >> 1;
-        const int32_t v = (e1.vbase + e2.vbase + r * (e1.vstep + e2.vstep)) >> 1;
-        out[p] = floor.At(TexelIndex(u, v));
-      } else if (in1 || in2) {
-        const RingEntry& e = in1 ? rings1[m1] : rings2[m2];
-        out[p] = floor.At(TexelIndex(e.ubase + k * e.ustep, e.vbase + r * e.vstep));
-      } else {
-        out[p] = still[p];
-      }
+    if (map2) {
+      RenderRippleRow<true>(waves, r, still, out);
+    } else {
+      RenderRippleRow<false>(waves, r, still, out);
     }
   }
 }
@@ -80,6 +114,9 @@ void RenderRipples(const RippleWater& water, int16_t age1, int16_t age2, bool wa
 void PresentDoubled(FarPtr block) {
   const uint8_t* grid = dos::HostPtr(block);
   dos::Bus& bus = dos::bus();
+  // A cell row's 160 double word stores, in the order they are made: one bus
+  // call for the row, each store still a cycle of its own.
+  dos::DwordStore stores[kGridWidth];
   for (int32_t r = 0; r < kGridHeight; ++r) {
     const uint8_t* row = grid + r * kScreenWidth;
     const uint16_t top = uint16_t(2 * r * kScreenWidth);
@@ -88,9 +125,10 @@ void PresentDoubled(FarPtr block) {
     for (int32_t k = 0; k < kGridWidth; k += 2) {
       const uint32_t pair = row[k] * 0x0101u | (row[k + 1] * 0x0101u) << 16;
       const uint16_t at = uint16_t(top + 2 * k);
-      bus.WriteDword(kVideoMemory.seg, at, pair);
-      bus.WriteDword(kVideoMemory.seg, uint16_t(at + kScreenWidth), pair);
+      stores[k] = {at, pair};
+      stores[k + 1] = {uint16_t(at + kScreenWidth), pair};
     }
+    bus.WriteDwords(kVideoMemory.seg, stores, kGridWidth);
   }
 }
 

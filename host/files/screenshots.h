@@ -17,6 +17,8 @@ class Screenshots final : public Frontend {
  public:
   Screenshots(std::vector<ScheduledScreenshot> shots, const ConsoleFont* font);
   void Refresh(const VideoFrame& frame) override;
+  // Only while a shot is still to be taken.
+  bool LooksAtPicture() const override { return pending(); }
   // Saves what is still due by `end`, the machine time the run ended at, from
   // the last refresh; a shot due after the end is an error, since nothing was
   // on screen then. Returns false when a shot is missing or a file could not be

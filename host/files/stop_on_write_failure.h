@@ -18,6 +18,7 @@ class StopOnWriteFailure final : public Frontend {
   // the machine gives the host.
   void Watch(std::function<bool()> failed) { watched_.push_back(std::move(failed)); }
   void Refresh(const VideoFrame&) override {}
+  bool LooksAtPicture() const override { return false; }
   void ServiceHost(Keyboard&) override {
     for (const auto& failed : watched_) {
       if (failed()) {

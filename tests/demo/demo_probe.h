@@ -73,6 +73,9 @@ class RecordingBus final : public Bus {
   void WriteByte(uint16_t s, uint16_t o, uint8_t v) override { inner_.WriteByte(s, o, v); }
   void WriteWord(uint16_t s, uint16_t o, uint16_t v) override { inner_.WriteWord(s, o, v); }
   void WriteDword(uint16_t s, uint16_t o, uint32_t v) override { inner_.WriteDword(s, o, v); }
+  void WriteDwords(uint16_t s, const tovek::DwordStore* stores, uint32_t count) override {
+    inner_.WriteDwords(s, stores, count);
+  }
   void RepMovs(FarPtr dst, FarPtr src, uint32_t count, int size) override {
     if (record) ops.push_back({'M', dst, count, size});
     inner_.RepMovs(dst, src, count, size);

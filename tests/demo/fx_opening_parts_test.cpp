@@ -1,5 +1,6 @@
 // The opening's pieces one by one: the panel copy and its clipping, the shift
 // table, the map's smoothing, the colour phases and the window's render.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -226,7 +227,8 @@ TEST(DemoOpeningPalette, DistortionCalmsFrom110To15AndThenStays) {
 
 // A map, a table and a picture for the render, on the host.
 struct RenderFixture {
-  std::vector<uint8_t> map = std::vector<uint8_t>(65534, 0);
+  // The 65534 stored cells and two more past them, which no read may reach.
+  std::vector<uint8_t> map = std::vector<uint8_t>(65536, 0);
   int8_t shift[demo::kShiftTableEntries];
   std::vector<uint8_t> picture = std::vector<uint8_t>(65536);
   std::vector<uint8_t> surface = std::vector<uint8_t>(64000, 0xEE);
@@ -315,6 +317,47 @@ TEST(DemoOpeningRender, WritesOnlyTheWindowAndReadsOnlyTheStoredPicture) {
     } else {
       EXPECT_TRUE(seen[size_t((stored - 1) % 200)]) << "the last byte stands in";
     }
+  }
+}
+
+TEST(DemoOpeningRender, EveryPixelAsTheSixteenBitIndicesGiveIt) {
+  // The map runs of a row that reach the map's end wrap to its start and read
+  // the two missing cells as cell 65533; every other row reads its runs
+  // straight. Both must give what the per-pixel index arithmetic gives.
+  struct Case {
+    const char* what;
+    int16_t sine, cosine;
+  };
+  const Case cases[] = {
+      // row 100's run of oA starts at oA + 25600
+      {"row 100's run of oA ends on the last stored cell", 254, 154},
+      {"row 100's run of oA reaches the missing cells", 255, 154},
+      {"row 100's run of oA starts on a missing cell", 255, 155},
+      {"row 100's run of oC wraps to the map's start", 0, -27},
+      {"row 0's run of oB starts on a missing cell", 255, 0},
+      {"negative sine and cosine", -181, -181},
+      {"a frame of the scene", 98, 236},
+  };
+  std::mt19937 random(5);
+  RenderFixture f;
+  for (uint8_t& cell : f.map) cell = uint8_t(random() % 235);
+  f.map[65534] = 250;
+  f.map[65535] = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.Render(c.sine, c.cosine);
+    const unsigned oA = unsigned(256 * c.cosine + c.sine) & 0xFFFF;
+    const unsigned oB = unsigned(257 * c.sine) & 0xFFFF;
+    const unsigned oC = unsigned(256 * (128 - c.cosine) + 128) & 0xFFFF;
+    auto cell = [&](unsigned index) { return int(f.map[std::min(index & 0xFFFF, 65533u)]); };
+    for (int r = 0; r < 200; ++r)
+      for (int q = 0; q < 256; ++q) {
+        const unsigned n = unsigned(256 * r + q);
+        const int a = cell(oA + n), b = cell(oB + n), e = cell(oC + n);
+        const int dy = f.shift[e - b + 512], dx = f.shift[a - e + 512];
+        const unsigned at = std::min(unsigned((r + dy) * 256 + q + dx) & 0xFFFF, 65533u);
+        ASSERT_EQ(f.Pixel(r, q), f.picture[at]) << "row " << r << " column " << q;
+      }
   }
 }
 

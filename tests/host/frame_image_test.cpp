@@ -210,5 +210,23 @@ TEST(Screenshot, EachShotTakesTheRefreshOnScreenAtItsTime) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Screenshot, LooksAtThePictureOnlyWhileAShotIsStillDue) {
+  auto dir = std::filesystem::temp_directory_path() / ("tovek-look-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  Screenshots shots({{20'000'000, (dir / "a.png").string()}}, nullptr);
+  VideoFrame f = GraphicsFrame();
+  // Refreshes at 0, 14.3 and 28.5 ms: the shot at 20 ms is taken from the
+  // second when the third begins; after that nothing is due.
+  const bool looks[] = {true, true, true, false};
+  for (int n = 0; n < 3; ++n) {
+    EXPECT_EQ(shots.LooksAtPicture(), looks[n]) << "before refresh " << n;
+    f.time = Nanos(n) * 14'268'000;
+    shots.Refresh(f);
+  }
+  EXPECT_EQ(shots.LooksAtPicture(), looks[3]);
+  EXPECT_TRUE(std::filesystem::exists(dir / "a.png"));
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace tovek

@@ -53,6 +53,40 @@ TEST(VgaBandwidth, OneScreenfulPerRefresh) {
   EXPECT_GT(FramesPerSecond(true, false, 128000), 1e6);
 }
 
+TEST(VgaBandwidth, OnlyTheBytesInsideGraphicsMemoryDrawOnTheBandwidth) {
+  // A refresh's bandwidth used up but for one byte: the write then waits for
+  // the next refresh exactly when more than one of its bytes lie in A0000h to
+  // AFFFFh.
+  struct Case {
+    uint16_t seg, off;
+    int bytes;
+    bool waits;
+  };
+  const Case cases[] = {
+      {0xA000, 0x1000, 4, true},  {0xA000, 0x1000, 1, false}, {0xA000, 0x1000, 2, true},
+      {0x9FFF, 0x000C, 4, false},  // ends just below
+      {0x9FFF, 0x000D, 4, false},  // one byte inside
+      {0x9FFF, 0x000E, 4, true},   // two bytes inside
+      {0x9FFF, 0x000F, 2, false}, {0xAFFF, 0x000F, 4, false}, {0xAFFF, 0x000E, 4, true},
+      {0xAFFF, 0x000E, 2, true},  {0xB000, 0x0000, 4, false}, {0xB800, 0x0000, 4, false},
+      {0x1000, 0x0000, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.seg << ":" << c.off << " " << c.bytes);
+    Machine machine(MachineConfig{});
+    Cpu& cpu = machine.cpu();
+    WaitRetraceStart(cpu);
+    cpu.RepStos({0xA000, 0}, 0, 63999, 1);
+    const Nanos before = machine.Now();
+    if (c.bytes == 4) cpu.WriteDword(c.seg, c.off, 0x04030201);
+    if (c.bytes == 2) cpu.WriteWord(c.seg, c.off, 0x0201);
+    if (c.bytes == 1) cpu.WriteByte(c.seg, c.off, 0x01);
+    EXPECT_EQ(machine.Now() - before > 1'000'000, c.waits);
+    uint32_t at = LinearAddress(c.seg, c.off);
+    for (int i = 0; i < c.bytes; ++i) EXPECT_EQ(machine.memory().Byte(at + uint32_t(i)), i + 1);
+  }
+}
+
 TEST(VgaBandwidth, AWaitingWriteTakesInterruptsAndFinishesAfterTheRefill) {
   Machine machine(MachineConfig{});
   Cpu& cpu = machine.cpu();

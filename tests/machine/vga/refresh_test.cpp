@@ -64,6 +64,38 @@ TEST(VgaRefresh, EveryFrameStartShowsVideoMemoryAndTheDac) {
   EXPECT_EQ(now.number, 70u);
 }
 
+TEST(VgaRefresh, ARefreshNobodyLooksAtCarriesItsTimeAndTheNextThatIsLookedAtShowsMemory) {
+  class Glancing final : public Frontend {
+   public:
+    void Refresh(const VideoFrame& frame) override {
+      seen.push_back({frame.number, frame.time, frame.mode, frame.pixels[100], frame.dac[3]});
+    }
+    bool LooksAtPicture() const override { return looks; }
+    bool looks = true;
+    std::vector<Seen> seen;
+  } frontend;
+  Machine machine(MachineConfig{}, &frontend);
+  Cpu& cpu = machine.cpu();
+  machine.vga().SetMode(0x13);
+  // Frames 1-10 looked at, 11-20 not (memory written meanwhile), 21-30 again.
+  const Nanos frame = 14'268'123;
+  WaitUntil(machine, 10 * frame + frame / 2);
+  frontend.looks = false;
+  cpu.WriteByte(0xA000, 100, 42);
+  WaitUntil(machine, 20 * frame + frame / 2);
+  frontend.looks = true;
+  WaitUntil(machine, 30 * frame + frame / 2);
+  ASSERT_EQ(frontend.seen.size(), 30u);
+  for (size_t i = 0; i < frontend.seen.size(); ++i) {
+    const Seen& s = frontend.seen[i];
+    const uint64_t n = i + 1;
+    EXPECT_EQ(s.number, n);
+    EXPECT_NEAR(double(s.time), double(n) * 14368000000.0 / 1007.0, 1.0);
+    // Unlooked at, the picture stays the one last looked at.
+    EXPECT_EQ(s.pixel, n <= 20 ? 0 : 42) << "frame " << n;
+  }
+}
+
 TEST(VgaRefresh, AWholeTableWrittenThroughThePortsAfterTheRetraceStartShowsWhole) {
   // As a fade step does it: wait for the retrace, then 256 registers through
   // 3C8h/3C9h (1024 port writes). The next refresh shows all of the new table.
