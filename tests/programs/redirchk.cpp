@@ -92,7 +92,7 @@ void Access2() {
 
 void Sixteen() {
   std::string line = "open";
-  for (int i = 0; i < 16; ++i) line += " " + Open("t13.dat");
+  for (int i = 0; i < 16; ++i) line.append(" ").append(Open("t13.dat"));
   Say(line);
   Say("close 0012 " + HandleCall(0x3E00, 0x12));
   Say("open " + Open("t13.dat"));
@@ -149,7 +149,7 @@ void Attributes() {
 void Tail() {
   const uint8_t* tail = dos::bus().Linear(dos::PspSegment(), 0x80);
   std::string line = "tail";
-  for (int i = 0; i <= tail[0] + 1; ++i) line += " " + Hex(tail[i], 2);
+  for (int i = 0; i <= tail[0] + 1; ++i) line.append(" ").append(Hex(tail[i], 2));
   Say(line);
 }
 
@@ -177,7 +177,7 @@ void StartVectors() {
   std::string line = "vectors";
   for (uint8_t v : {uint8_t(0x00), uint8_t(0x23), uint8_t(0x24)}) {
     tovek::FarPtr p = dos::GetVector(v);
-    line += " " + Hex(p.seg) + ":" + Hex(p.off);
+    line.append(" ").append(Hex(p.seg)).append(":").append(Hex(p.off));
   }
   dos::SwapVectors();
   Say(line);
