@@ -155,6 +155,37 @@ class PartRun {
   std::string errPath_, why_;
 };
 
+struct Split {
+  size_t part, cut;
+};
+
+// The running part that will end last by its pace so far, and where to cut
+// it, if a cut would end the work sooner. A part's run plays ahead
+// `machinePerSecond` seconds of machine time in a second.
+std::optional<Split> PartToSplit(const std::deque<PartRun>& parts, const PartWork& work,
+                                 const std::vector<Nanos>& times, double machinePerSecond) {
+  const std::vector<uint64_t>& effort = work.effort;
+  const auto now = std::chrono::steady_clock::now();
+  std::optional<Split> split;
+  double longest = 0;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const PartRun& run = parts[k];
+    if (run.pid() <= 0 || !run.reached || *run.reached <= run.first) continue;
+    const double seconds = std::chrono::duration<double>(now - run.recording).count();
+    // Work a second.
+    const double pace = double(effort[*run.reached] - effort[run.first]) / std::max(seconds, 1e-3);
+    const double left = double(effort[run.last] - effort[*run.reached]) / pace;
+    if (left <= longest) continue;
+    const double playAhead =
+        double(times[(*run.reached + run.last) / 2]) / double(kNanosPerSecond) / machinePerSecond;
+    if (auto cut = SplitPoint(work, *run.reached, run.last, playAhead * pace)) {
+      longest = left;
+      split = Split{k, *cut};
+    }
+  }
+  return split;
+}
+
 std::string SelfPath() {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -330,7 +361,6 @@ bool ParallelRecording::EncodeParts(std::string& error) {
       std::max(1e-3, std::chrono::duration<double>(timed_ - started_).count());
   // The part asked to end earlier, until it answers.
   std::optional<size_t> asking;
-  size_t askedCut = 0;
   if (splitParts_) {
     // Every part split in two at its middle before it has recorded anything.
     for (size_t k = 0, n = parts.size(); k < n; ++k) {
@@ -395,26 +425,10 @@ bool ParallelRecording::EncodeParts(std::string& error) {
     // A core come free takes over the second half of what is left of the
     // part that will end last.
     if (ok && !asking && !splitParts_ && parts.size() - done < size_t(jobs_)) {
-      const auto now = std::chrono::steady_clock::now();
-      double longest = 0;
-      for (size_t k = 0; k < parts.size(); ++k) {
-        const PartRun& run = parts[k];
-        if (run.pid() <= 0 || !run.reached || *run.reached <= run.first) continue;
-        const double seconds = std::chrono::duration<double>(now - run.recording).count();
-        // Its pace so far, in work a second.
-        const double pace =
-            double(effort_[*run.reached] - effort_[run.first]) / std::max(seconds, 1e-3);
-        const double left = double(effort_[run.last] - effort_[*run.reached]) / pace;
-        if (left <= longest) continue;
-        const double playAhead = double(times_[(*run.reached + run.last) / 2]) /
-                                 double(kNanosPerSecond) / machinePerSecond;
-        if (auto cut = SplitPoint(work, *run.reached, run.last, playAhead * pace)) {
-          longest = left;
-          asking = k;
-          askedCut = *cut;
-        }
+      if (auto split = PartToSplit(parts, work, times_, machinePerSecond)) {
+        asking = split->part;
+        parts[split->part].AskToEndAt(times_[split->cut]);
       }
-      if (asking) parts[*asking].AskToEndAt(times_[askedCut]);
     }
     if (ok && done < parts.size()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -21,7 +21,7 @@ constexpr int kEncoderQueueFrames = 64;
 // A picture alone waits for no sound: a few frames on the way keep the
 // encoder busy, and the machine close behind it.
 constexpr int kPictureOnlyEncoderQueueFrames = 8;
-constexpr size_t kPictureOnlyQueueFrames = 8;
+constexpr size_t kPictureOnlyQueueFrames = 16;
 constexpr size_t kSoundQueueLimit = 4 << 20;
 constexpr size_t kSoundBlockBytes = 16 << 10;  // 93 ms
 // The encoder takes the two inputs in step and waits for the one behind, so
