@@ -33,7 +33,6 @@ Outcome Play(const std::vector<Step>& steps) {
   Outcome outcome;
   {
     SegmentControl control(requests[0], reports[1], kStart, &limit);
-    Keyboard* none = nullptr;
     for (const Step& step : steps) {
       if (step.ask) {
         const int64_t asked = *step.ask;
@@ -43,9 +42,7 @@ Outcome Play(const std::vector<Step>& steps) {
       frame.time = step.frame;
       control.Refresh(frame);
       limit.Refresh(frame);
-      try {
-        limit.ServiceHost(*none);
-      } catch (const PowerOff&) {
+      if (limit.reached()) {
         outcome.lastRefresh = step.frame;
         break;
       }
