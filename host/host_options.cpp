@@ -247,6 +247,17 @@ std::string ParseSegment(HostOptions& o, const std::string& value) {
   return {};
 }
 
+std::string ParseSegmentControl(HostOptions& o, const std::string& value) {
+  int requests = -1, reports = -1, used = 0;
+  if (!o.segment || std::sscanf(value.c_str(), "%d:%d%n", &requests, &reports, &used) != 2 ||
+      size_t(used) != value.size() || requests < 3 || reports < 3 || requests == reports) {
+    return "--segment-control \"" + value + "\" is not IN:OUT after --segment";
+  }
+  o.segment->requests = requests;
+  o.segment->reports = reports;
+  return {};
+}
+
 std::string ParseScale(HostOptions& o, const std::string& value) {
   auto scale = ParseWindowScale(value);
   if (!scale) return "--scale must be sharp, nearest or smooth, not \"" + value + "\"";
@@ -359,6 +370,8 @@ constexpr HostOption kOptions[] = {
     {"--help", nullptr, "this text", &HostOptions::help, nullptr},
     // The runs that a parallel recording starts for its parts; not for users.
     {"--segment", "START:END:THREADS:FILE", nullptr, nullptr, ParseSegment},
+    {"--segment-control", "IN:OUT", nullptr, nullptr, ParseSegmentControl},
+    {"--split-parts", nullptr, nullptr, &HostOptions::splitParts, nullptr},
 };
 
 const HostOption* FindOption(const std::string& name) {

@@ -24,6 +24,9 @@ struct RecordSegment {
   Nanos start = 0, end = 0;
   int threads = 1;
   std::string path;
+  // The pipes on which the run that made the part may ask it to end earlier,
+  // and hears how far it has come; -1 for none.
+  int requests = -1, reports = -1;
 };
 
 struct HostOptions {
@@ -58,6 +61,9 @@ struct HostOptions {
   std::string quality = "18";
   // Set only in the runs that a parallel recording starts for its parts.
   std::optional<RecordSegment> segment;
+  // Each part split in two as soon as it starts (the tests' way to have the
+  // split happen every time).
+  bool splitParts = false;
   bool stats = false;
   bool turbo = false;
   bool noScreen = false;

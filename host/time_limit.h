@@ -14,8 +14,12 @@ class TimeLimit final : public Frontend {
 
   explicit TimeLimit(Nanos limit) : limit_(limit) {}
   Nanos limit() const { return limit_; }
+  // A part of a parallel recording may be asked to end earlier.
+  void set_limit(Nanos limit) { limit_ = limit; }
   void Refresh(const VideoFrame& frame) override { reached_ = reached_ || frame.time >= limit_; }
   bool LooksAtPicture() const override { return false; }
+  // The run stops at its next chance to serve the host.
+  bool reached() const { return reached_; }
   void ServiceHost(Keyboard&) override {
     if (reached_) throw PowerOff{kExitStatus};
   }

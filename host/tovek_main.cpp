@@ -31,6 +31,7 @@
 #include "host/recorder/parallel_recording.h"
 #include "host/recorder/progress_line.h"
 #include "host/recorder/recorder.h"
+#include "host/recorder/segment_control.h"
 #include "host/recorder/video_codec.h"
 #include "host/run_machine.h"
 #include "host/standard_streams.h"
@@ -125,7 +126,9 @@ std::unique_ptr<Recording> MakeRecording(const HostOptions& o, const std::string
   const int jobs = o.jobs > 0 ? o.jobs : cores > 2 ? cores : 1;
   const bool encoded = !HasExtension(path, ".y4m") && access(kFfmpegPath, X_OK) == 0;
   if (jobs > 1 && encoded && clock == ClockKind::kVirtual && !o.segment) {
-    return std::make_unique<ParallelRecording>(path, font, arguments, jobs, cores);
+    auto parallel = std::make_unique<ParallelRecording>(path, font, arguments, jobs, cores);
+    parallel->set_split_every_part(o.splitParts);
+    return parallel;
   }
   auto recorder = std::make_unique<Recorder>(path, font, kFfmpegPath, o.recordSize, o.scale);
   std::vector<std::string> codec = VideoCodecArguments(o.preset, o.quality);
@@ -134,6 +137,7 @@ std::unique_ptr<Recording> MakeRecording(const HostOptions& o, const std::string
     // as it is.
     codec = VideoCodecArguments(o.preset, o.quality, o.segment->threads);
     codec.insert(codec.end(), {"-flags", "+cgop"});
+    recorder->set_picture_only(true);
   }
   recorder->set_video_codec(codec);
   return recorder;
@@ -197,6 +201,7 @@ class HostRun {
   std::unique_ptr<RunOutputs> runOutputs_;
   StopOnWriteFailure stopOnWriteFailure_;
   std::unique_ptr<TimeLimit> timeLimit_;
+  std::unique_ptr<SegmentControl> segmentControl_;
   std::unique_ptr<Machine> first_;
   Terminal terminal_;
   RunResult result_;
@@ -374,6 +379,13 @@ void HostRun::BuildFrontends() {
   if (!o_.screenshots.empty()) frontends_.Add(screenshots_.get());
   timeLimit_ = std::make_unique<TimeLimit>(
       o_.timeLimit.value_or(clock_ == ClockKind::kVirtual ? kDefaultVirtualTimeLimit : 0));
+  // A part of a parallel recording may be asked to end before the limit it
+  // was given: it hears of it before the limit is checked.
+  if (o_.segment && o_.segment->requests >= 0) {
+    segmentControl_ = std::make_unique<SegmentControl>(o_.segment->requests, o_.segment->reports,
+                                                       o_.segment->start, timeLimit_.get());
+    frontends_.Add(segmentControl_.get());
+  }
   if (timeLimit_->limit() > 0) frontends_.Add(timeLimit_.get());
 }
 
@@ -528,6 +540,10 @@ int HostRun::Finish() {
   }
   if (capture_) capture_->PadTo(machine.Now());
   runOutputs_->Complete(machine.Now(), errors);
+  // A recording in parts knows how many once they are joined.
+  if (o_.stats && recorder_ && recorder_->parts() > 1 && errors.empty()) {
+    std::fprintf(stderr, "tovek: the recording was encoded in %zu parts\n", recorder_->parts());
+  }
   if (StopSignal() != 0) return 128 + StopSignal();
   if (outError != 0) {
     errors.push_back(std::string("cannot write to standard output: ") + std::strerror(outError));

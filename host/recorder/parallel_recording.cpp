@@ -9,12 +9,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "host/host_options.h"
 #include "host/recorder/child_process.h"
+#include "host/recorder/part_split.h"
 #include "host/recorder/progress_line.h"
+#include "host/recorder/segment_control.h"
 #include "host/stop_on_signal.h"
 
 extern char** environ;
@@ -30,17 +34,54 @@ constexpr int kPartEndStatus = 124;
 constexpr uint64_t kNewPictureEffort = 2, kRepeatEffort = 1;
 
 // A run of tovek for one part: its output is not wanted, what it says on
-// standard error is kept for when it fails.
+// standard error is kept for when it fails. Two pipes reach it: on one it may
+// be asked to end earlier, on the other it tells how far it has come.
 class PartRun {
  public:
-  bool Start(const std::vector<std::string>& argv, const std::string& errPath) {
+  PartRun() = default;
+  PartRun(const PartRun&) = delete;
+  PartRun& operator=(const PartRun&) = delete;
+  ~PartRun() { ClosePipes(); }
+
+  // The part's refreshes, by index into the run's.
+  size_t first = 0, last = 0;
+  // The refresh it has recorded last, once it has told.
+  std::optional<size_t> reached;
+  std::chrono::steady_clock::time_point started, recording;
+
+  bool Start(std::vector<std::string> argv, const std::string& errPath) {
     errPath_ = errPath;
+    started = std::chrono::steady_clock::now();
+    int requests[2], reports[2];
+    if (pipe2(requests, O_CLOEXEC) != 0) return false;
+    if (pipe2(reports, O_CLOEXEC) != 0) {
+      close(requests[0]);
+      close(requests[1]);
+      return false;
+    }
+    // The child's ends well above the places they take in the child, so that
+    // neither is overwritten there before it is moved.
+    auto high = [](int fd) {
+      const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+      close(fd);
+      return moved;
+    };
+    requests[0] = high(requests[0]);
+    reports[1] = high(reports[1]);
+    requests_ = requests[1];
+    reports_ = reports[0];
+    fcntl(reports_, F_SETFL, O_NONBLOCK);
+    // After --segment and its value, which it adds to.
+    argv.insert(argv.begin() + 3, {"--segment-control", std::to_string(kChildRequests) + ":" +
+                                                            std::to_string(kChildReports)});
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
+    posix_spawn_file_actions_adddup2(&actions, requests[0], kChildRequests);
+    posix_spawn_file_actions_adddup2(&actions, reports[1], kChildReports);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -53,16 +94,39 @@ class PartRun {
     const int status = posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (status != 0) pid_ = -1;
+    close(requests[0]);
+    close(reports[1]);
+    if (status != 0) {
+      pid_ = -1;
+      ClosePipes();
+      errno = status;
+    }
     return status == 0;
   }
   pid_t pid() const { return pid_; }
   void Kill() {
     if (pid_ > 0) kill(-pid_, SIGKILL);
   }
+  // Asks the part to end with the refresh at `time`.
+  void AskToEndAt(Nanos time) {
+    const int64_t asked = time;
+    if (requests_ >= 0 && write(requests_, &asked, sizeof asked) != ssize_t(sizeof asked)) {
+      // It has ended, or is about to: it keeps the end it had.
+    }
+  }
+  // What it has said since the last call.
+  std::vector<SegmentReport> Reports() {
+    std::vector<SegmentReport> reports;
+    SegmentReport report;
+    while (reports_ >= 0 && read(reports_, &report, sizeof report) == ssize_t(sizeof report)) {
+      reports.push_back(report);
+    }
+    return reports;
+  }
   // How it ended, once reaped: true for the part's end.
   bool Ended(int status) {
     pid_ = -1;
+    ClosePipes();
     if (WIFEXITED(status) && WEXITSTATUS(status) == kPartEndStatus) return true;
     why_ = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                : "exit status " + std::to_string(WEXITSTATUS(status));
@@ -76,9 +140,51 @@ class PartRun {
   const std::string& why() const { return why_; }
 
  private:
+  // Where the pipes reach the part's run.
+  static constexpr int kChildRequests = 3, kChildReports = 4;
+
+  void ClosePipes() {
+    for (int* fd : {&requests_, &reports_}) {
+      if (*fd >= 0) close(*fd);
+      *fd = -1;
+    }
+  }
+
   pid_t pid_ = -1;
+  int requests_ = -1, reports_ = -1;
   std::string errPath_, why_;
 };
+
+struct Split {
+  size_t part, cut;
+};
+
+// The running part that will end last by its pace so far, and where to cut
+// it, if a cut would end the work sooner. A part's run plays ahead
+// `machinePerSecond` seconds of machine time in a second.
+std::optional<Split> PartToSplit(const std::deque<PartRun>& parts, const PartWork& work,
+                                 const std::vector<Nanos>& times, double machinePerSecond) {
+  const std::vector<uint64_t>& effort = work.effort;
+  const auto now = std::chrono::steady_clock::now();
+  std::optional<Split> split;
+  double longest = 0;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const PartRun& run = parts[k];
+    if (run.pid() <= 0 || !run.reached || *run.reached <= run.first) continue;
+    const double seconds = std::chrono::duration<double>(now - run.recording).count();
+    // Work a second.
+    const double pace = double(effort[*run.reached] - effort[run.first]) / std::max(seconds, 1e-3);
+    const double left = double(effort[run.last] - effort[*run.reached]) / pace;
+    if (left <= longest) continue;
+    const double playAhead =
+        double(times[(*run.reached + run.last) / 2]) / double(kNanosPerSecond) / machinePerSecond;
+    if (auto cut = SplitPoint(work, *run.reached, run.last, playAhead * pace)) {
+      longest = left;
+      split = Split{k, *cut};
+    }
+  }
+  return split;
+}
 
 std::string SelfPath() {
   std::error_code ec;
@@ -170,6 +276,7 @@ bool ParallelRecording::Finish(Nanos, std::string& error) {
       start_ + Nanos(times_.size() * uint64_t(kRefreshRateDenominator) * uint64_t(kNanosPerSecond) /
                      uint64_t(kRefreshRateNumerator));
   audio_.PadTo(videoEnd);
+  timed_ = std::chrono::steady_clock::now();
   bool ok = sound_.Close(error);
   if (ok && times_.empty()) {
     error = path_ + ": the run showed no refresh to record";
@@ -203,35 +310,40 @@ std::vector<size_t> ParallelRecording::Cuts(size_t parts) const {
 
 bool ParallelRecording::EncodeParts(std::string& error) {
   const uint64_t frames = times_.size();
-  const size_t parts = size_t(std::clamp<uint64_t>(frames / kMinPartFrames, 1, uint64_t(jobs_)));
-  const std::vector<size_t> cuts = Cuts(parts);
-  const int threads = std::max(1, cores_ / int(parts));
+  const size_t first = size_t(std::clamp<uint64_t>(frames / kMinPartFrames, 1, uint64_t(jobs_)));
+  const std::vector<size_t> cuts = Cuts(first);
+  const int threads = std::max(1, cores_ / int(first));
   const std::string self = SelfPath();
   if (self.empty()) {
     error = "cannot find tovek itself to record the parts";
     return false;
   }
-  std::vector<PartRun> runs(parts);
+  // Parts are added as the running ones are split; none moves.
+  std::deque<PartRun> parts;
   auto stopAll = [&] {
-    for (PartRun& r : runs) r.Kill();
-    for (PartRun& r : runs) {
+    for (PartRun& r : parts) r.Kill();
+    for (PartRun& r : parts) {
       if (r.pid() > 0) waitpid(r.pid(), nullptr, 0);
     }
   };
-  for (size_t k = 0; k < parts; ++k) {
-    const size_t first = cuts[k], last = cuts[k + 1] - 1;
+  auto start = [&](size_t from, size_t to) {
+    PartRun& run = parts.emplace_back();
+    run.first = from;
+    run.last = to;
+    const size_t k = parts.size() - 1;
     const std::string part = (work_ / ("part-" + std::to_string(k) + ".mp4")).string();
     std::vector<std::string> argv = {self, "--segment",
-                                     std::to_string(times_[first]) + ":" +
-                                         std::to_string(times_[last]) + ":" +
+                                     std::to_string(times_[from]) + ":" +
+                                         std::to_string(times_[to]) + ":" +
                                          std::to_string(threads) + ":" + part};
     argv.insert(argv.end(), runArguments_.begin(), runArguments_.end());
-    if (!runs[k].Start(argv, (work_ / ("part-" + std::to_string(k) + ".err")).string())) {
-      error =
-          "cannot start tovek for a part of the recording: " + std::string(std::strerror(errno));
-      stopAll();
-      return false;
-    }
+    if (run.Start(argv, (work_ / ("part-" + std::to_string(k) + ".err")).string())) return true;
+    error = "cannot start tovek for a part of the recording: " + std::string(std::strerror(errno));
+    stopAll();
+    return false;
+  };
+  for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+    if (!start(cuts[k], cuts[k + 1] - 1)) return false;
   }
   // The sound is encoded while the parts are.
   ChildProcess soundEncoder;
@@ -242,42 +354,105 @@ bool ParallelRecording::EncodeParts(std::string& error) {
     stopAll();
     return false;
   }
+  const PartWork work{effort_, kMinSplitFrames, kAheadFrames};
+  // Machine time a part's run plays ahead in a second, as fast as the quick run went.
+  const double machinePerSecond =
+      double(times_.back() - start_) / double(kNanosPerSecond) /
+      std::max(1e-3, std::chrono::duration<double>(timed_ - started_).count());
+  // The part asked to end earlier, until it answers.
+  std::optional<size_t> asking;
+  if (splitParts_) {
+    // Every part split in two at its middle before it has recorded anything.
+    for (size_t k = 0, n = parts.size(); k < n; ++k) {
+      if (parts[k].last - parts[k].first >= 2 * kMinSplitFrames) {
+        parts[k].AskToEndAt(times_[(parts[k].first + parts[k].last) / 2]);
+      }
+    }
+  }
+  auto indexOf = [&](Nanos time) {
+    return size_t(std::lower_bound(times_.begin(), times_.end(), time) - times_.begin());
+  };
+  // What part k has said: how far it has come, and its answer to a request.
+  auto hear = [&](size_t k) {
+    for (const SegmentReport& report : parts[k].Reports()) {
+      PartRun& run = parts[k];
+      if (report.kind == SegmentReport::kRecorded) {
+        if (!run.reached) run.recording = std::chrono::steady_clock::now();
+        run.reached = indexOf(report.time);
+      } else if (report.kind == SegmentReport::kEndAccepted) {
+        const size_t cut = indexOf(report.time), rest = run.last;
+        run.last = cut;
+        if (asking == k) asking.reset();
+        if (!start(cut + 1, rest)) return false;
+      } else if (report.kind == SegmentReport::kEndRefused && asking == k) {
+        asking.reset();
+      }
+    }
+    return true;
+  };
   size_t done = 0;
   bool ok = true;
-  ShowProgress(": 0 of " + std::to_string(parts) + " parts encoded", true);
+  ShowProgress(": 0 of " + std::to_string(parts.size()) + " parts encoded", true);
   // Whichever part fails first ends the others at once, and so does Ctrl+C.
-  while (ok && done < parts) {
+  while (ok && done < parts.size()) {
     if (StopOnSignal::Received() != 0) {
       error = path_ + ": interrupted while its parts were encoded";
       ok = false;
       stopAll();
       break;
     }
-    for (size_t k = 0; ok && k < parts; ++k) {
+    for (size_t k = 0; ok && k < parts.size(); ++k) {
+      PartRun& run = parts[k];
+      ok = hear(k);
       int status = 0;
-      if (runs[k].pid() <= 0 || waitpid(runs[k].pid(), &status, WNOHANG) != runs[k].pid()) continue;
+      if (!ok || run.pid() <= 0 || waitpid(run.pid(), &status, WNOHANG) != run.pid()) continue;
       ++done;
-      if (!runs[k].Ended(status)) {
+      // What it said last, then an answer it had no time to give: it kept its end.
+      ok = hear(k);
+      if (asking == k) asking.reset();
+      if (!ok) break;
+      if (!parts[k].Ended(status)) {
         error =
-            "part " + std::to_string(k + 1) + " of the recording failed (" + runs[k].why() + ")";
+            "part " + std::to_string(k + 1) + " of the recording failed (" + parts[k].why() + ")";
         ok = false;
         stopAll();
         break;
       }
-      ShowProgress(": " + std::to_string(done) + " of " + std::to_string(parts) + " parts encoded",
-                   true);
+      ShowProgress(
+          ": " + std::to_string(done) + " of " + std::to_string(parts.size()) + " parts encoded",
+          true);
     }
-    if (ok && done < parts) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // A core come free takes over the second half of what is left of the
+    // part that will end last.
+    if (ok && !asking && !splitParts_ && parts.size() - done < size_t(jobs_)) {
+      if (auto split = PartToSplit(parts, work, times_, machinePerSecond)) {
+        asking = split->part;
+        parts[split->part].AskToEndAt(times_[split->cut]);
+      }
+    }
+    if (ok && done < parts.size()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (!ok) soundEncoder.Kill();
   if (!soundEncoder.Finish() && ok) {
     error = "ffmpeg ended with " + soundEncoder.ending() + " before the sound was encoded";
     ok = false;
   }
-  return ok && Join(cuts, error);
+  if (!ok) return false;
+  std::vector<std::pair<size_t, size_t>> spans;
+  for (const PartRun& run : parts) spans.emplace_back(run.first, spans.size());
+  std::sort(spans.begin(), spans.end());
+  std::vector<size_t> order, joinCuts;
+  for (const auto& [from, k] : spans) {
+    order.push_back(k);
+    joinCuts.push_back(from);
+  }
+  joinCuts.push_back(times_.size());
+  parts_ = parts.size();
+  return Join(order, joinCuts, error);
 }
 
-bool ParallelRecording::Join(const std::vector<size_t>& cuts, std::string& error) {
+bool ParallelRecording::Join(const std::vector<size_t>& order, const std::vector<size_t>& cuts,
+                             std::string& error) {
   const std::filesystem::path list = work_ / "parts.txt";
   {
     std::ofstream out(list);
@@ -287,7 +462,8 @@ bool ParallelRecording::Join(const std::vector<size_t>& cuts, std::string& error
       // leaves out, may run on a little.
       const Nanos duration = Nanos(count * uint64_t(kRefreshRateDenominator) *
                                    uint64_t(kNanosPerSecond) / uint64_t(kRefreshRateNumerator));
-      out << "file 'part-" << k << ".mp4'\ninpoint 0\nduration " << Seconds(duration) << "\n";
+      out << "file 'part-" << order[k] << ".mp4'\ninpoint 0\nduration " << Seconds(duration)
+          << "\n";
     }
     if (!out) {
       error = list.string() + ": cannot be written";

@@ -24,6 +24,12 @@ class ParallelRecording final : public Recording {
  public:
   // Parts shorter than this are not worth a run and an encoder of their own.
   static constexpr uint64_t kMinPartFrames = 70;
+  // A part split off a running one may be shorter: by then the encoders are
+  // what is left of the run, and a core without one is idle.
+  static constexpr size_t kMinSplitFrames = 12;
+  // Refreshes a part goes on recording while a request to end earlier
+  // reaches it (at a few tens of refreshes a second, within milliseconds).
+  static constexpr size_t kAheadFrames = 4;
 
   // `runArguments`: this run's command line after the program's name, which
   // each part's run repeats (its encoder's settings among them). At most
@@ -45,13 +51,19 @@ class ParallelRecording final : public Recording {
   void EndProgress(Nanos end) override;
   uint64_t frames() const override { return times_.size(); }
   uint64_t repeated() const override { return repeated_; }
+  size_t parts() const override { return parts_; }
+  // Each part split in two as soon as it starts, whether or not a core is
+  // free: the tests' way to have a split happen every time.
+  void set_split_every_part(bool on) { splitParts_ = on; }
 
  private:
   // Where each of `parts` parts begins, by frame, and then the end: parts of
   // about equal work for the encoder.
   std::vector<size_t> Cuts(size_t parts) const;
   bool EncodeParts(std::string& error);
-  bool Join(const std::vector<size_t>& cuts, std::string& error);
+  // The parts' files in the order of `cuts`, which holds where each begins
+  // and then the end.
+  bool Join(const std::vector<size_t>& order, const std::vector<size_t>& cuts, std::string& error);
   void ShowProgress(const std::string& text, bool force);
 
   std::string path_;
@@ -69,7 +81,10 @@ class ParallelRecording final : public Recording {
   uint64_t repeated_ = 0;
   Nanos start_ = 0;
   bool progress_ = false;
-  std::chrono::steady_clock::time_point started_, lastProgress_;
+  bool splitParts_ = false;
+  size_t parts_ = 1;
+  // The quick run's start and end, and the last progress shown.
+  std::chrono::steady_clock::time_point started_, timed_, lastProgress_;
 };
 
 }  // namespace tovek

@@ -16,6 +16,12 @@ namespace {
 // Bytes that may wait for the encoder: a few dozen frames of video, and many
 // seconds of sound (both are taken as the encoder interleaves them).
 constexpr size_t kVideoQueueLimit = 32 << 20;
+// Frames queued in ffmpeg's reading of the picture.
+constexpr int kEncoderQueueFrames = 64;
+// A picture alone waits for no sound: a few frames on the way keep the
+// encoder busy, and the machine close behind it.
+constexpr int kPictureOnlyEncoderQueueFrames = 8;
+constexpr size_t kPictureOnlyQueueFrames = 16;
 constexpr size_t kSoundQueueLimit = 4 << 20;
 constexpr size_t kSoundBlockBytes = 16 << 10;  // 93 ms
 // The encoder takes the two inputs in step and waits for the one behind, so
@@ -155,27 +161,53 @@ bool Recorder::StartEncoder(std::string& error) {
   // -xerror: a file that could not be completed (its trailer not written on
   // a full disk) is a failure, not an end with status 0.
   std::vector<std::string> argv = {
-      ffmpeg_, "-nostdin", "-hide_banner", "-xerror", "-loglevel", "error", "-probesize", "32",
-      "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", size,
-      "-framerate", rate, "-thread_queue_size", "64", "-i", "pipe:0",
-      // Known formats: nothing to probe for, so
-      // that opening one input never waits for
-      // seconds of the other.
-      "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-ar",
-      std::to_string(AudioCapture::kRate), "-ac", std::to_string(AudioCapture::kChannels),
-      "-thread_queue_size", "64", "-i", "pipe:3", "-map", "0:v", "-map", "1:a"};
+      ffmpeg_,
+      "-nostdin",
+      "-hide_banner",
+      "-xerror",
+      "-loglevel",
+      "error",
+      "-probesize",
+      "32",
+      "-analyzeduration",
+      "0",
+      "-f",
+      "rawvideo",
+      "-pix_fmt",
+      "yuv420p",
+      "-video_size",
+      size,
+      "-framerate",
+      rate,
+      "-thread_queue_size",
+      std::to_string(pictureOnly_ ? kPictureOnlyEncoderQueueFrames : kEncoderQueueFrames),
+      "-i",
+      "pipe:0"};
+  if (!pictureOnly_) {
+    // Known formats: nothing to probe for, so that opening one input never
+    // waits for seconds of the other.
+    argv.insert(argv.end(), {"-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-ar",
+                             std::to_string(AudioCapture::kRate), "-ac",
+                             std::to_string(AudioCapture::kChannels), "-thread_queue_size", "64",
+                             "-i", "pipe:3", "-map", "0:v", "-map", "1:a"});
+  }
   argv.insert(argv.end(), videoCodec_.begin(), videoCodec_.end());
   // The frames are studio-range BT.601, as made by the palette tables.
-  argv.insert(argv.end(),
-              {"-colorspace", "smpte170m", "-color_range", "tv", "-c:a", "aac", "-b:a", "192k"});
+  argv.insert(argv.end(), {"-colorspace", "smpte170m", "-color_range", "tv"});
+  if (!pictureOnly_) argv.insert(argv.end(), {"-c:a", "aac", "-b:a", "192k"});
   if (HasExtension(path_, ".mp4") || HasExtension(path_, ".mov")) {
     argv.insert(argv.end(), {"-movflags", "+faststart"});
   }
   argv.insert(argv.end(), {"-y", FileArgument(file_.writingPath())});
-  if (!encoder_.Start(argv, true, error, true)) return false;
-  video_ = std::make_unique<BlockWriter>(encoder_.TakeInput(0), kVideoQueueLimit);
-  sound_ = std::make_unique<SoundPipe>(encoder_.TakeInput(3));
-  audio_.AddOutput(sound_.get());
+  if (!encoder_.Start(argv, true, error, !pictureOnly_)) return false;
+  const size_t frameBytes = size_t(size_.width) * size_t(size_.height) * 3 / 2;
+  video_ = std::make_unique<BlockWriter>(
+      encoder_.TakeInput(0),
+      pictureOnly_ ? kPictureOnlyQueueFrames * frameBytes : kVideoQueueLimit);
+  if (!pictureOnly_) {
+    sound_ = std::make_unique<SoundPipe>(encoder_.TakeInput(3));
+    audio_.AddOutput(sound_.get());
+  }
   return true;
 }
 

@@ -47,6 +47,11 @@ class Recorder final : public Recording {
 
   // ffmpeg's video codec arguments ("-c:v", ...), before Open.
   void set_video_codec(std::vector<std::string> arguments) { videoCodec_ = std::move(arguments); }
+  // The picture alone, with its frames close behind the encoder: a part of
+  // a parallel recording, whose sound is the whole run's, and whose machine
+  // then tells by the refresh it has reached how far the encoding has come.
+  // Before Open.
+  void set_picture_only(bool on) { pictureOnly_ = on; }
   bool Open(std::string& error, std::string& notice) override;
   AudioCapture& audio() override { return audio_; }
   void Refresh(const VideoFrame& frame) override;
@@ -92,6 +97,7 @@ class Recorder final : public Recording {
   Nanos start_ = 0;  // machine time of the first frame
   bool failed_ = false;
   bool progress_ = false;
+  bool pictureOnly_ = false;
   std::chrono::steady_clock::time_point started_, lastProgress_;
 };
 

@@ -35,6 +35,8 @@ class Recording : public Frontend {
   virtual uint64_t frames() const = 0;
   // Frames that repeated the one before.
   virtual uint64_t repeated() const = 0;
+  // The files it was encoded in, joined.
+  virtual size_t parts() const { return 1; }
 };
 
 }  // namespace tovek

@@ -40,13 +40,26 @@ TEST(ParallelRecording, DecodesToTheFramesAndTheSoundOfARecordingInOnePass) {
   constexpr size_t kFrameBytes = 320 * 240 * 3 / 2;
   for (const std::string container : {".mp4", ".mkv"}) {
     std::string frames, sound;  // of the recording in one pass
-    for (const char* jobs : {"1", "3"}) {
-      SCOPED_TRACE(container + " in " + jobs + " part(s) at once");
+    // In one pass; in three parts; in three parts each split in two while
+    // it runs, as a core come free splits the part that will end last.
+    const std::vector<std::vector<std::string>> ways = {
+        {"--jobs", "1"}, {"--jobs", "3"}, {"--jobs", "3", "--split-parts"}};
+    // Three parts or more: a part that ends first may split another.
+    const char* const joined[] = {nullptr, "encoded in ", "encoded in 6 parts"};
+    for (size_t way = 0; way < ways.size(); ++way) {
+      SCOPED_TRACE(container + " made with " + ways[way][1] + " job(s)" +
+                   (ways[way].size() > 2 ? ", split" : ""));
       const std::string path = (dir / ("run" + container)).string();
-      std::vector<std::string> args = {"--record", path, "--jobs", jobs};
+      std::vector<std::string> args = {"--record", path, "--stats"};
+      args.insert(args.end(), ways[way].begin(), ways[way].end());
       args.insert(args.end(), common.begin(), common.end());
       auto run = test::RunTovek(args);
       ASSERT_EQ(run.status, 124) << run.err;
+      if (joined[way]) {
+        EXPECT_NE(run.err.find(joined[way]), std::string::npos) << run.err;
+      } else {
+        EXPECT_EQ(run.err.find("encoded in"), std::string::npos) << run.err;
+      }
       // Only the recording is left.
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
       const std::string picture = Decode(path, true, (dir / "frames.yuv").string());
