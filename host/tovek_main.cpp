@@ -217,10 +217,12 @@ std::optional<int> HostRun::CheckBeforeTheRun() {
     return kExitUsage;
   }
   // What the start of the machine will wait for, begun now that a run is
-  // certain to start: the music library's tables and the program modules'
-  // probes.
-  if (o_.sound != SoundCardKind::kNone) StartMusicLibraryWarmUp();
+  // certain to start: the program modules' probes, then the music library's
+  // tables. The probes are forked first, while the process has no other
+  // thread: a child forked beside a thread that holds a lock (the
+  // allocator's, the loader's) could wait for it for ever.
   ProbeProgramModulesAheadIn(dir_);
+  if (o_.sound != SoundCardKind::kNone) StartMusicLibraryWarmUp();
   font_ = LoadConsoleFont(kDefaultConsoleFont, fontError_);
 
   // The window where a display works; otherwise a recording.
