@@ -70,14 +70,19 @@ std::vector<pid_t> ProcessesNaming(const std::string& text) {
 }
 
 // The child of `parent` (the encoder of a recording), or 0.
-pid_t ChildOf(pid_t parent) {
+// The child of `parent` that encodes: ffmpeg, or the run of tovek for a part
+// of a recording (a probe of a program module, also a child, is neither).
+pid_t EncoderOf(pid_t parent) {
   const std::string prefix = std::to_string(parent) + " ";
   for (const auto& entry : fs::directory_iterator("/proc")) {
     std::string stat = test::Slurp(entry.path().string() + "/stat");
     const size_t close = stat.rfind(')');
     if (close == std::string::npos) continue;
     // "pid (name) state ppid ...".
-    if (stat.compare(close + 4, prefix.size(), prefix) == 0)
+    if (stat.compare(close + 4, prefix.size(), prefix) != 0) continue;
+    const std::string command = test::Slurp(entry.path().string() + "/cmdline");
+    if (command.find("ffmpeg") != std::string::npos ||
+        command.find("--segment") != std::string::npos)
       return pid_t(std::stoi(entry.path().filename().string()));
   }
   return 0;
@@ -177,7 +182,7 @@ TEST_P(SignalSweep, TheEarlierFilesSurviveAndNothingElseStays) {
   pid_t encoder = 0;
   if (c.stallEncoder) {
     // The encoder stops taking frames: the run fills its queue and waits.
-    for (int i = 0; i < 200 && encoder == 0; ++i, usleep(5000)) encoder = ChildOf(pid);
+    for (int i = 0; i < 200 && encoder == 0; ++i, usleep(5000)) encoder = EncoderOf(pid);
     ASSERT_NE(encoder, 0);
     kill(encoder, SIGSTOP);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -225,7 +230,7 @@ TEST(StalledEncoder, AtTheEndOfTheRunASignalStillEndsIt) {
     std::ofstream(scratch.At("r.mp4")) << "earlier";
     const pid_t pid = Start({"--record", scratch.At("r.mp4"), "--", "frames=3"}, scratch);
     pid_t encoder = 0;
-    for (int i = 0; i < 400 && encoder == 0; ++i, usleep(1000)) encoder = ChildOf(pid);
+    for (int i = 0; i < 400 && encoder == 0; ++i, usleep(1000)) encoder = EncoderOf(pid);
     ASSERT_NE(encoder, 0);
     kill(encoder, SIGSTOP);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
