@@ -47,11 +47,11 @@ class PartRun {
   size_t first = 0, last = 0;
   // The refresh it has recorded last, once it has told.
   std::optional<size_t> reached;
-  std::chrono::steady_clock::time_point started, recording;
+  // When it told of its first recorded refresh.
+  std::chrono::steady_clock::time_point recording;
 
   bool Start(std::vector<std::string> argv, const std::string& errPath) {
     errPath_ = errPath;
-    started = std::chrono::steady_clock::now();
     int requests[2], reports[2];
     if (pipe2(requests, O_CLOEXEC) != 0) return false;
     if (pipe2(reports, O_CLOEXEC) != 0) {
@@ -109,10 +109,11 @@ class PartRun {
   }
   // Asks the part to end with the refresh at `time`.
   void AskToEndAt(Nanos time) {
+    // A part that has ended, or is about to, keeps the end it had.
+    if (requests_ < 0) return;
     const int64_t asked = time;
-    if (requests_ >= 0 && write(requests_, &asked, sizeof asked) != ssize_t(sizeof asked)) {
-      // It has ended, or is about to: it keeps the end it had.
-    }
+    ssize_t ignored = write(requests_, &asked, sizeof asked);
+    (void)ignored;
   }
   // What it has said since the last call.
   std::vector<SegmentReport> Reports() {
@@ -411,9 +412,8 @@ bool ParallelRecording::EncodeParts(std::string& error) {
       ok = hear(k);
       if (asking == k) asking.reset();
       if (!ok) break;
-      if (!parts[k].Ended(status)) {
-        error =
-            "part " + std::to_string(k + 1) + " of the recording failed (" + parts[k].why() + ")";
+      if (!run.Ended(status)) {
+        error = "part " + std::to_string(k + 1) + " of the recording failed (" + run.why() + ")";
         ok = false;
         stopAll();
         break;

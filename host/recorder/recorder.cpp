@@ -158,31 +158,15 @@ bool Recorder::StartEncoder(std::string& error) {
   const std::string size = std::to_string(size_.width) + "x" + std::to_string(size_.height);
   const std::string rate =
       std::to_string(kRefreshRateNumerator) + "/" + std::to_string(kRefreshRateDenominator);
+  const std::string queue =
+      std::to_string(pictureOnly_ ? kPictureOnlyEncoderQueueFrames : kEncoderQueueFrames);
   // -xerror: a file that could not be completed (its trailer not written on
   // a full disk) is a failure, not an end with status 0.
   std::vector<std::string> argv = {
-      ffmpeg_,
-      "-nostdin",
-      "-hide_banner",
-      "-xerror",
-      "-loglevel",
-      "error",
-      "-probesize",
-      "32",
-      "-analyzeduration",
-      "0",
-      "-f",
-      "rawvideo",
-      "-pix_fmt",
-      "yuv420p",
-      "-video_size",
-      size,
-      "-framerate",
-      rate,
-      "-thread_queue_size",
-      std::to_string(pictureOnly_ ? kPictureOnlyEncoderQueueFrames : kEncoderQueueFrames),
-      "-i",
-      "pipe:0"};
+      ffmpeg_, "-nostdin", "-hide_banner", "-xerror", "-loglevel", "error",
+      // The picture: 4:2:0 frames at the refresh's rate.
+      "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "yuv420p",
+      "-video_size", size, "-framerate", rate, "-thread_queue_size", queue, "-i", "pipe:0"};
   if (!pictureOnly_) {
     // Known formats: nothing to probe for, so that opening one input never
     // waits for seconds of the other.
