@@ -18,6 +18,14 @@ std::string ShadeFile(int bytes) {
   return file;
 }
 
+// The test file of `bytes` bytes: "s<bytes>.dat".
+std::string ShadeFileName(int bytes) {
+  std::string name = "s";
+  name += std::to_string(bytes);
+  name += ".dat";
+  return name;
+}
+
 TEST(DemoShadeTable, FileBytesLandFourPositionsOnAndShortFilesReadAs255) {
   struct Case {
     int fileBytes;
@@ -39,12 +47,12 @@ TEST(DemoShadeTable, FileBytesLandFourPositionsOnAndShortFilesReadAs255) {
   };
   DemoProbe probe;
   for (int size : {32768, 32764, 32760, 100})
-    probe.folder().Write("s" + std::to_string(size) + ".dat", ShadeFile(size));
+    probe.folder().Write(ShadeFileName(size), ShadeFile(size));
   probe.Run([&] {
     uint32_t freeBefore = dos::FarMaxAvail();
     for (const Case& c : cases) {
       SCOPED_TRACE(std::to_string(c.fileBytes) + " bytes, position " + std::to_string(c.position));
-      demo::LoadShadeTable(("s" + std::to_string(c.fileBytes) + ".dat").c_str());
+      demo::LoadShadeTable(ShadeFileName(c.fileBytes).c_str());
       ASSERT_NE(demo::ShadeTable, nullptr);
       EXPECT_EQ(demo::ShadeTable[c.position], c.entry);
       demo::FreeShadeTable();

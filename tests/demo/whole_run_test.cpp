@@ -296,8 +296,9 @@ std::string DacOfPicture(const std::string& path) {
 }
 
 TEST(WholeRun, EscDuringTheTorusEndsItAndTheClosingPictureFollows) {
-  const std::string torusPalette =
-      "\"" + DacOfPicture(std::string(TOVEK_BINARY_DIR) + "/data/t21.dat") + "\"";
+  std::string torusPalette = "\"";
+  torusPalette += DacOfPicture(std::string(TOVEK_BINARY_DIR) + "/data/t21.dat");
+  torusPalette += "\"";
   // Where the torus flies in a run without Esc: from its palette on, 600 ticks.
   WholeRun plain = RunDistribution({});
   ASSERT_EQ(plain.run.status, 0) << plain.run.err;

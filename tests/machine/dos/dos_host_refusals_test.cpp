@@ -96,9 +96,10 @@ TEST(DosHostRefusals, EachSaysWhyDosCannotServeTheName) {
     // What a folder of mode 000 holds can be removed again.
     chmod((folder.path() + "/SUB").c_str(), 0755);
     const int error = std::string(c.refusal).starts_with("access") ? 5 : 2;
-    EXPECT_EQ(seen, "-" + std::to_string(error) + " " + c.refusal + "\n" +
-                        (*c.notice ? std::string(c.notice) + "\n" : ""))
-        << c.what;
+    std::string expected = "-";
+    expected += std::to_string(error) + " " + c.refusal + "\n";
+    if (*c.notice) expected += std::string(c.notice) + "\n";
+    EXPECT_EQ(seen, expected) << c.what;
   }
 }
 
