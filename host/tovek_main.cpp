@@ -552,6 +552,9 @@ int HostRun::Finish() {
   }
   for (const std::string& e : errors) std::fprintf(stderr, "tovek: %s\n", e.c_str());
   if (!errors.empty() && status == 0) status = 1;
+  // A part of a recording whose program ended has recorded to the run's end:
+  // it ends as a part stopped at its last refresh does.
+  if (o_.segment && result_.programEnded && errors.empty()) status = TimeLimit::kExitStatus;
   if (machine.held()) {
     // Its thread is still in the program's code, and may hold host pointers
     // into the machine's memory: the machine must not be taken apart.

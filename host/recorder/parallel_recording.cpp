@@ -1,16 +1,13 @@
 #include "host/recorder/parallel_recording.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -21,140 +18,16 @@
 #include "host/recorder/segment_control.h"
 #include "host/stop_on_signal.h"
 
-extern char** environ;
-
 namespace tovek {
 namespace {
 
-// A part's run ends at its last refresh through the time limit.
-constexpr int kPartEndStatus = 124;
+// The end of the part that starts with the run, until the run has ended and
+// the part is told where it ends.
+constexpr Nanos kOpenEnd = std::numeric_limits<Nanos>::max();
 // How much a refresh costs the encoder, a new picture against a repeat
 // (which x264 still searches, block by block): measured on the demo, a
 // tenth left the part with the closing picture seconds behind the others.
 constexpr uint64_t kNewPictureEffort = 2, kRepeatEffort = 1;
-
-// A run of tovek for one part: its output is not wanted, what it says on
-// standard error is kept for when it fails. Two pipes reach it: on one it may
-// be asked to end earlier, on the other it tells how far it has come.
-class PartRun {
- public:
-  PartRun() = default;
-  PartRun(const PartRun&) = delete;
-  PartRun& operator=(const PartRun&) = delete;
-  ~PartRun() { ClosePipes(); }
-
-  // The part's refreshes, by index into the run's.
-  size_t first = 0, last = 0;
-  // The refresh it has recorded last, once it has told.
-  std::optional<size_t> reached;
-  // When it told of its first recorded refresh.
-  std::chrono::steady_clock::time_point recording;
-
-  bool Start(std::vector<std::string> argv, const std::string& errPath) {
-    errPath_ = errPath;
-    int requests[2], reports[2];
-    if (pipe2(requests, O_CLOEXEC) != 0) return false;
-    if (pipe2(reports, O_CLOEXEC) != 0) {
-      close(requests[0]);
-      close(requests[1]);
-      return false;
-    }
-    // The child's ends well above the places they take in the child, so that
-    // neither is overwritten there before it is moved.
-    auto high = [](int fd) {
-      const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 10);
-      close(fd);
-      return moved;
-    };
-    requests[0] = high(requests[0]);
-    reports[1] = high(reports[1]);
-    requests_ = requests[1];
-    reports_ = reports[0];
-    fcntl(reports_, F_SETFL, O_NONBLOCK);
-    // After --segment and its value, which it adds to.
-    argv.insert(argv.begin() + 3, {"--segment-control", std::to_string(kChildRequests) + ":" +
-                                                            std::to_string(kChildReports)});
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, requests[0], kChildRequests);
-    posix_spawn_file_actions_adddup2(&actions, reports[1], kChildReports);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    // A group of its own, with its encoder: Ctrl+C reaches this run alone,
-    // which then ends the parts' runs and their encoders together.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    const int status = posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    close(requests[0]);
-    close(reports[1]);
-    if (status != 0) {
-      pid_ = -1;
-      ClosePipes();
-      errno = status;
-    }
-    return status == 0;
-  }
-  pid_t pid() const { return pid_; }
-  void Kill() {
-    if (pid_ > 0) kill(-pid_, SIGKILL);
-  }
-  // Asks the part to end with the refresh at `time`.
-  void AskToEndAt(Nanos time) {
-    // A part that has ended, or is about to, keeps the end it had.
-    if (requests_ < 0) return;
-    const int64_t asked = time;
-    ssize_t ignored = write(requests_, &asked, sizeof asked);
-    (void)ignored;
-  }
-  // What it has said since the last call.
-  std::vector<SegmentReport> Reports() {
-    std::vector<SegmentReport> reports;
-    SegmentReport report;
-    while (reports_ >= 0 && read(reports_, &report, sizeof report) == ssize_t(sizeof report)) {
-      reports.push_back(report);
-    }
-    return reports;
-  }
-  // How it ended, once reaped: true for the part's end.
-  bool Ended(int status) {
-    pid_ = -1;
-    ClosePipes();
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kPartEndStatus) return true;
-    why_ = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                               : "exit status " + std::to_string(WEXITSTATUS(status));
-    // Its last message says what went wrong.
-    std::ifstream err(errPath_);
-    for (std::string line; std::getline(err, line);) {
-      if (!line.empty()) why_ += ": " + line;
-    }
-    return false;
-  }
-  const std::string& why() const { return why_; }
-
- private:
-  // Where the pipes reach the part's run.
-  static constexpr int kChildRequests = 3, kChildReports = 4;
-
-  void ClosePipes() {
-    for (int* fd : {&requests_, &reports_}) {
-      if (*fd >= 0) close(*fd);
-      *fd = -1;
-    }
-  }
-
-  pid_t pid_ = -1;
-  int requests_ = -1, reports_ = -1;
-  std::string errPath_, why_;
-};
 
 struct Split {
   size_t part, cut;
@@ -245,6 +118,11 @@ void ParallelRecording::Refresh(const VideoFrame& frame) {
   const bool repeat = !pipeline_.Take(frame) && !times_.empty();
   if (repeat) ++repeated_;
   times_.push_back(frame.time);
+  // The first part is recorded while the rest of the run is timed: its end
+  // is known when the run's is.
+  if (times_.size() == 1 && !StartPart(0, kOpenEnd, std::max(1, cores_ / jobs_), startError_)) {
+    runs_.clear();
+  }
   effort_.push_back((effort_.empty() ? 0 : effort_.back()) +
                     (repeat ? kRepeatEffort : kNewPictureEffort));
   char text[64];
@@ -295,64 +173,76 @@ bool ParallelRecording::Finish(Nanos, std::string& error) {
   return true;
 }
 
-std::vector<size_t> ParallelRecording::Cuts(size_t parts) const {
+std::vector<size_t> ParallelRecording::Cuts(size_t parts, size_t from) const {
   std::vector<size_t> cuts = {0};
-  const uint64_t total = effort_.back();
+  // The work still to do from `from` on, in equal shares.
+  const uint64_t done = from == 0 ? 0 : effort_[from];
+  const uint64_t total = effort_.back() - done;
   for (size_t k = 1; k < parts; ++k) {
     // The first frame past the part's share, but never an empty part.
-    const uint64_t share = total * k / parts;
+    const uint64_t share = done + total * k / parts;
     size_t at = size_t(std::upper_bound(effort_.begin(), effort_.end(), share) - effort_.begin());
-    at = std::clamp(at, cuts.back() + 1, times_.size() - (parts - k));
+    at = std::clamp(at, std::max(cuts.back(), from) + 1, times_.size() - (parts - k));
     cuts.push_back(at);
   }
   cuts.push_back(times_.size());
   return cuts;
 }
 
-bool ParallelRecording::EncodeParts(std::string& error) {
-  const uint64_t frames = times_.size();
-  const size_t first = size_t(std::clamp<uint64_t>(frames / kMinPartFrames, 1, uint64_t(jobs_)));
-  const std::vector<size_t> cuts = Cuts(first);
-  const int threads = std::max(1, cores_ / int(first));
+bool ParallelRecording::StartPart(size_t from, Nanos end, int threads, std::string& error) {
   const std::string self = SelfPath();
   if (self.empty()) {
     error = "cannot find tovek itself to record the parts";
     return false;
   }
-  // Parts are added as the running ones are split; none moves.
-  std::deque<PartRun> parts;
-  auto stopAll = [&] {
-    for (PartRun& r : parts) r.Kill();
-    for (PartRun& r : parts) {
-      if (r.pid() > 0) waitpid(r.pid(), nullptr, 0);
-    }
-  };
-  auto start = [&](size_t from, size_t to) {
-    PartRun& run = parts.emplace_back();
-    run.first = from;
-    run.last = to;
-    const size_t k = parts.size() - 1;
-    const std::string part = (work_ / ("part-" + std::to_string(k) + ".mp4")).string();
-    std::vector<std::string> argv = {self, "--segment",
-                                     std::to_string(times_[from]) + ":" +
-                                         std::to_string(times_[to]) + ":" +
-                                         std::to_string(threads) + ":" + part};
-    argv.insert(argv.end(), runArguments_.begin(), runArguments_.end());
-    if (run.Start(argv, (work_ / ("part-" + std::to_string(k) + ".err")).string())) return true;
-    error = "cannot start tovek for a part of the recording: " + std::string(std::strerror(errno));
-    stopAll();
-    return false;
-  };
-  for (size_t k = 0; k + 1 < cuts.size(); ++k) {
-    if (!start(cuts[k], cuts[k + 1] - 1)) return false;
+  PartRun& run = runs_.emplace_back();
+  run.first = from;
+  const size_t k = runs_.size() - 1;
+  const std::string part = (work_ / ("part-" + std::to_string(k) + ".mp4")).string();
+  std::vector<std::string> argv = {self, "--segment",
+                                   std::to_string(times_[from]) + ":" + std::to_string(end) + ":" +
+                                       std::to_string(threads) + ":" + part};
+  argv.insert(argv.end(), runArguments_.begin(), runArguments_.end());
+  if (run.Start(argv, (work_ / ("part-" + std::to_string(k) + ".err")).string())) return true;
+  error = "cannot start tovek for a part of the recording: " + std::string(std::strerror(errno));
+  return false;
+}
+
+void ParallelRecording::StopParts() {
+  for (PartRun& r : runs_) r.Kill();
+  for (PartRun& r : runs_) {
+    if (r.pid() > 0) waitpid(r.pid(), nullptr, 0);
   }
+  runs_.clear();
+}
+
+bool ParallelRecording::EncodeParts(std::string& error) {
+  std::deque<PartRun>& parts = runs_;
+  if (parts.empty()) {
+    error = startError_;
+    return false;
+  }
+  const uint64_t frames = times_.size();
+  const size_t first = size_t(std::clamp<uint64_t>(frames / kMinPartFrames, 1, uint64_t(jobs_)));
+  const int threads = std::max(1, cores_ / int(first));
+  auto start = [&](size_t from, size_t to) {
+    if (!StartPart(from, times_[to], threads, error)) {
+      StopParts();
+      return false;
+    }
+    parts.back().last = to;
+    return true;
+  };
+  // The part that began with the run goes on to the end until told otherwise.
+  PartRun& opening = parts.front();
+  opening.last = times_.size() - 1;
   // The sound is encoded while the parts are.
   ChildProcess soundEncoder;
   if (!soundEncoder.Start({ffmpeg_, "-nostdin", "-hide_banner", "-loglevel", "error", "-i",
                            "file:" + (work_ / "sound.wav").string(), "-c:a", "aac", "-b:a", "192k",
                            "-y", "file:" + (work_ / "sound.m4a").string()},
                           false, error)) {
-    stopAll();
+    StopParts();
     return false;
   }
   const PartWork work{effort_, kMinSplitFrames, kAheadFrames};
@@ -362,16 +252,27 @@ bool ParallelRecording::EncodeParts(std::string& error) {
       std::max(1e-3, std::chrono::duration<double>(timed_ - started_).count());
   // The part asked to end earlier, until it answers.
   std::optional<size_t> asking;
-  if (splitParts_) {
-    // Every part split in two at its middle before it has recorded anything.
-    for (size_t k = 0, n = parts.size(); k < n; ++k) {
-      if (parts[k].last - parts[k].first >= 2 * kMinSplitFrames) {
-        parts[k].AskToEndAt(times_[(parts[k].first + parts[k].last) / 2]);
-      }
-    }
-  }
   auto indexOf = [&](Nanos time) {
     return size_t(std::lower_bound(times_.begin(), times_.end(), time) - times_.begin());
+  };
+  // Where the other parts begin once the opening part has taken its end:
+  // the work left after what it has recorded while the run was timed, in
+  // equal shares.
+  std::vector<size_t> planned;
+  auto startPlanned = [&] {
+    if (splitParts_ && opening.last - opening.first >= 2 * kMinSplitFrames) {
+      opening.AskToEndAt(times_[(opening.first + opening.last) / 2]);
+    }
+    for (size_t k = 1; k + 1 < planned.size(); ++k) {
+      if (!start(planned[k], planned[k + 1] - 1)) return false;
+      // Each split in two at its middle before it has recorded anything.
+      PartRun& run = parts.back();
+      if (splitParts_ && run.last - run.first >= 2 * kMinSplitFrames) {
+        run.AskToEndAt(times_[(run.first + run.last) / 2]);
+      }
+    }
+    planned.clear();
+    return true;
   };
   // What part k has said: how far it has come, and its answer to a request.
   auto hear = [&](size_t k) {
@@ -384,22 +285,38 @@ bool ParallelRecording::EncodeParts(std::string& error) {
         const size_t cut = indexOf(report.time), rest = run.last;
         run.last = cut;
         if (asking == k) asking.reset();
-        if (!start(cut + 1, rest)) return false;
+        if (!planned.empty()) {
+          if (!startPlanned()) return false;
+        } else if (cut < rest && !start(cut + 1, rest)) {
+          return false;
+        }
       } else if (report.kind == SegmentReport::kEndRefused && asking == k) {
         asking.reset();
+        if (!planned.empty()) {
+          // Past the planned end already: it ends with the run, and the
+          // cores still free take over from it as any part's.
+          planned.clear();
+          asking = k;
+          run.AskToEndAt(times_.back());
+        }
       }
     }
     return true;
   };
+  if (!hear(0)) return false;
+  planned = Cuts(first, opening.reached.value_or(0));
+  asking = 0;
+  opening.AskToEndAt(times_[planned[1] - 1]);
+  if (planned.size() <= 2) planned.clear();
   size_t done = 0;
   bool ok = true;
-  ShowProgress(": 0 of " + std::to_string(parts.size()) + " parts encoded", true);
+  ShowProgress(": 0 of " + std::to_string(first) + " parts encoded", true);
   // Whichever part fails first ends the others at once, and so does Ctrl+C.
   while (ok && done < parts.size()) {
     if (StopOnSignal::Received() != 0) {
       error = path_ + ": interrupted while its parts were encoded";
       ok = false;
-      stopAll();
+      StopParts();
       break;
     }
     for (size_t k = 0; ok && k < parts.size(); ++k) {
@@ -415,7 +332,7 @@ bool ParallelRecording::EncodeParts(std::string& error) {
       if (!run.Ended(status)) {
         error = "part " + std::to_string(k + 1) + " of the recording failed (" + run.why() + ")";
         ok = false;
-        stopAll();
+        StopParts();
         break;
       }
       ShowProgress(
@@ -494,6 +411,7 @@ bool ParallelRecording::Join(const std::vector<size_t>& order, const std::vector
 }
 
 void ParallelRecording::Abandon() {
+  StopParts();
   std::string ignored;
   sound_.Close(ignored);
   if (!work_.empty()) {

@@ -1,19 +1,22 @@
 // A recording made in parts at once. The machine is deterministic, so any
 // stretch of a run can be had by a run of its own played ahead to its start
 // (as --start-at does). This run goes through once, quickly, for the whole
-// sound and the time of every refresh; then it cuts the refreshes into parts
-// at refresh boundaries, runs tovek again for each part with an encoder of
-// its own, all at once, and joins the parts without encoding them again
+// sound and the time of every refresh, while the first part is recorded
+// beside it; then it cuts the rest of the refreshes into parts at refresh
+// boundaries, runs tovek again for each part with an encoder of its own, all
+// at once, and joins the parts without encoding them again
 // (each begins a closed group of pictures; ffmpeg's concat with stream copy),
 // with the whole run's sound as one stream beside them.
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/files/wav_file.h"
+#include "host/recorder/part_run.h"
 #include "host/recorder/recorder.h"
 #include "host/recorder/recording.h"
 #include "host/video/frame_pipeline.h"
@@ -58,8 +61,14 @@ class ParallelRecording final : public Recording {
 
  private:
   // Where each of `parts` parts begins, by frame, and then the end: parts of
-  // about equal work for the encoder.
-  std::vector<size_t> Cuts(size_t parts) const;
+  // about equal work for the encoder, of what is left after frame `from` (the
+  // first part has recorded up to there already).
+  std::vector<size_t> Cuts(size_t parts, size_t from) const;
+  // A run for the part from refresh `from` to the first refresh at or after
+  // `end`, its encoder with `threads` threads.
+  bool StartPart(size_t from, Nanos end, int threads, std::string& error);
+  // Every part's run ended at once.
+  void StopParts();
   bool EncodeParts(std::string& error);
   // The parts' files in the order of `cuts`, which holds where each begins
   // and then the end.
@@ -75,6 +84,10 @@ class ParallelRecording final : public Recording {
   AudioCapture audio_;
   FramePipeline pipeline_;    // tells a repeat
   std::vector<Nanos> times_;  // of every refresh recorded
+  // The parts' runs in the order they were started (the first with the
+  // run); none moves.
+  std::deque<PartRun> runs_;
+  std::string startError_;  // why the first part's run did not start
   // The encoder's work up to and including each refresh: a repeat is
   // encoded in about half the time of a new picture.
   std::vector<uint64_t> effort_;

@@ -44,8 +44,10 @@ TEST(ParallelRecording, DecodesToTheFramesAndTheSoundOfARecordingInOnePass) {
     // it runs, as a core come free splits the part that will end last.
     const std::vector<std::vector<std::string>> ways = {
         {"--jobs", "1"}, {"--jobs", "3"}, {"--jobs", "3", "--split-parts"}};
-    // Three parts or more: a part that ends first may split another.
-    const char* const joined[] = {nullptr, "encoded in ", "encoded in 6 parts"};
+    // Three parts or more: a part that ends first may split another. Split
+    // at once, the two parts started once the run is timed make four (the
+    // first, recorded while the run was timed, may have passed its middle).
+    const size_t joined[] = {0, 3, 5};
     for (size_t way = 0; way < ways.size(); ++way) {
       SCOPED_TRACE(container + " made with " + ways[way][1] + " job(s)" +
                    (ways[way].size() > 2 ? ", split" : ""));
@@ -56,7 +58,10 @@ TEST(ParallelRecording, DecodesToTheFramesAndTheSoundOfARecordingInOnePass) {
       auto run = test::RunTovek(args);
       ASSERT_EQ(run.status, 124) << run.err;
       if (joined[way]) {
-        EXPECT_NE(run.err.find(joined[way]), std::string::npos) << run.err;
+        size_t parts = 0;
+        const size_t at = run.err.find("encoded in ");
+        if (at != std::string::npos) parts = std::stoul(run.err.substr(at + 11));
+        EXPECT_GE(parts, joined[way]) << run.err;
       } else {
         EXPECT_EQ(run.err.find("encoded in"), std::string::npos) << run.err;
       }

@@ -140,6 +140,28 @@ TEST_F(RecorderTest, RecordingLastsAsLongAsTheVirtualRunAndHasSound) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);
 }
 
+TEST_F(RecorderTest, APartWhoseProgramEndsBeforeItsEndIsRecordedToTheRunsEnd) {
+  // The first part of a recording in parts is started with no end, while the
+  // run is timed; should its program end before it is told its end, it has
+  // recorded to the run's end and ends as a part stopped at its last refresh.
+  if (access(kFfmpegPath, X_OK) != 0 || access("/usr/bin/ffprobe", X_OK) != 0) {
+    GTEST_SKIP() << "ffmpeg is not installed";
+  }
+  auto run =
+      test::RunTovek({"--dir", test::TestDist(), "--program", "PATTERN.EXE", "--segment",
+                      "0:9223372036854775807:1:" + At("part.mp4"),
+                      // The whole recording's own options, as its parts are given them.
+                      "--record", At("run.mp4"), "--record-size", "320x240", "--", "frames=20"});
+  EXPECT_EQ(run.status, 124) << run.err;
+  // Every refresh a recording in one pass has.
+  auto whole =
+      test::RunTovek({"--dir", test::TestDist(), "--program", "PATTERN.EXE", "--record",
+                      At("run.mp4"), "--jobs", "1", "--record-size", "320x240", "--", "frames=20"});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(Probe(At("part.mp4"), "stream=nb_frames", "v:0"),
+            Probe(At("run.mp4"), "stream=nb_frames", "v:0"));
+}
+
 TEST_F(RecorderTest, AnInterruptedRunLeavesNoHalfWrittenFiles) {
   struct Case {
     std::vector<std::string> output;
