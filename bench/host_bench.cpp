@@ -1,14 +1,17 @@
 // Whole runs of PATTERN.EXE, a program that waits in retrace and timer loops:
 // the host processor a real-clock run costs (goal: under 3 % of one core) and
 // how much faster than real time a virtual-clock run goes (goal: over 100x,
-// without encoding).
+// without encoding); and what a thread that only sleeps to the same wakes
+// costs on this host, the floor under a held picture.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <chrono>
+#include <thread>
 
 #include "machine/machine.h"
 #include "machine/vga.h"
+#include "machine/vga_timing.h"
 
 namespace tovek {
 namespace {
@@ -44,6 +47,35 @@ void BM_RealClockWaitingRunCpu(benchmark::State& state) {
   state.counters["refreshes"] = refreshes / double(state.iterations());
 }
 BENCHMARK(BM_RealClockWaitingRunCpu)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The floor under a held picture on this host: a thread that does nothing
+// but sleep to the two status edges a retrace wait wakes for in each refresh
+// (the frame's start and its blanking's), as the machine does while a
+// program waits for the retrace on an unchanging screen. What the run costs
+// above this is the machine's own.
+void BM_SleepingToTheRetraceWaitsWakes(benchmark::State& state) {
+  using std::chrono::nanoseconds;
+  constexpr int kRefreshes = 140;  // 2 s
+  const nanoseconds frame(vga_timing::TimeOfDot(vga_timing::kDotsPerFrame));
+  const nanoseconds blanking(vga_timing::TimeOfDot(vga_timing::kBlankingStart));
+  double cpu = 0, wall = 0;
+  for (auto _ : state) {
+    const double cpu0 = ThreadCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 1; k <= kRefreshes; ++k) {
+      std::this_thread::sleep_until(start + (k - 1) * frame + blanking);
+      std::this_thread::sleep_until(start + k * frame);
+    }
+    cpu += ThreadCpuSeconds() - cpu0;
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / wall;
+  state.counters["wakes_per_s"] = 2 * kRefreshes * double(state.iterations()) / wall;
+}
+BENCHMARK(BM_SleepingToTheRetraceWaitsWakes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 void BM_VirtualClockRunSpeed(benchmark::State& state) {
   double virtualSeconds = 0, realSeconds = 0;

@@ -7,7 +7,8 @@
 //     with the same settings, in the same run (goal <= 1.3x the encoder
 //     alone);
 //   --record in parts at once against one pass, in the same run (goal >= 10x
-//     real time at 960 x 720, >= 5x at 1440 x 1080);
+//     real time at 960 x 720, >= 5x at 1440 x 1080), and two recordings in
+//     one pass at once against one alone, the limit for two parts;
 //   the window under Xvfb on the real clock, 30 s on a held picture and 30 s
 //     in a scene: host processor per second of run (goals < 1 % and < 15 % of
 //     a core) and refreshes dropped (goal 0);
@@ -21,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -59,7 +61,10 @@ std::string Slurp(const std::string& path) {
 
 // Runs a program to its end; its processor time counts its children (ffmpeg).
 Run Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-  const std::string errPath = "/tmp/tovek-bench-err-" + std::to_string(getpid());
+  // Runs may be spawned from several threads at once.
+  static std::atomic<int> spawned{0};
+  const std::string errPath = "/tmp/tovek-bench-err-" + std::to_string(getpid()) + "-" +
+                              std::to_string(spawned.fetch_add(1));
   std::vector<std::string> envStrings;
   for (char** e = environ; *e; ++e) envStrings.push_back(*e);
   envStrings.insert(envStrings.end(), env.begin(), env.end());
@@ -248,6 +253,32 @@ BENCHMARK(BM_RecordInParts)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// The machine's limit for two parts: two whole recordings in one pass at
+// once, each with its own encoder, against one alone in the same run. Two
+// parts cannot encode faster than two encoders side by side.
+void BM_TwoRecordingsAtOnce(benchmark::State& state) {
+  const std::string alone = Temp("alone.mp4"), first = Temp("first.mp4"),
+                    second = Temp("second.mp4");
+  auto record = [](const std::string& path) {
+    return Spawn(
+        {kTovek, "--record", path, "--no-screen", "--jobs", "1", "--record-size", "960x720"});
+  };
+  Run single, a, b;
+  for (auto _ : state) {
+    single = record(alone);
+    std::thread other([&] { b = record(second); });
+    a = record(first);
+    other.join();
+    if (single.status != 0 || a.status != 0 || b.status != 0)
+      state.SkipWithError((single.err + a.err + b.err).c_str());
+  }
+  for (const std::string& f : {alone, first, second}) std::remove(f.c_str());
+  state.counters["one_pass_wall_s"] = single.wall;
+  state.counters["two_at_once_wall_s"] = std::max(a.wall, b.wall);
+  state.counters["two_at_once_speed_up"] = 2 * single.wall / std::max(a.wall, b.wall);
+}
+BENCHMARK(BM_TwoRecordingsAtOnce)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void WindowRun(benchmark::State& state, const std::vector<std::string>& args, double seconds) {
   tovek::test::Xvfb server(500);
