@@ -7,6 +7,7 @@
 #include "demo/gfx/screen.h"
 #include "demo/gfx/shared_images.h"
 #include "demo/gfx/trig_tables.h"
+#include "demo/runtime/second_core.h"
 #include "doslib/far_memory.h"
 
 namespace demo {
@@ -24,98 +25,130 @@ constexpr int32_t kLateralScale = 360;
 constexpr uint32_t kLateralStep = 46080;
 constexpr int32_t kHeightScale = 32;
 
+// A frame shared by two cores is split near the middle: the view is
+// symmetric, so each half crosses about as many columns.
+constexpr int16_t kCacheLine = 64;
+
 // The segment's work, taken into the frame's loop so that the pen stays in
-// registers there.
-[[gnu::always_inline]] inline void CrossColumns(TerrainPen& pen, int16_t x1, int16_t y1,
-                                                int16_t c1) {
+// registers there. Only the columns in [lo, hi) are crossed; the pen moves on
+// over the whole screen as it does for a whole frame, so each part of a frame
+// drawn on its own paints what the whole frame paints there.
+[[gnu::always_inline]] inline void CrossColumns(TerrainPen& pen, int16_t x1, int16_t y1, int16_t c1,
+                                                int32_t lo, int32_t hi) {
   if (x1 < 0 || pen.x >= kScreenWidth) return;
   if (y1 < 0) y1 = 0;
   const int32_t n = x1 - pen.x;
   // A segment of no width (or running back) crosses no column: its slopes are
   // never used.
   const int32_t ySlope = n > 0 ? (y1 - pen.y) * 65536 / n : 0;
-  const int32_t cSlope = n > 0 ? (c1 - pen.colour) * 65536 / n : 0;
   const int32_t xEnd = std::min<int32_t>(x1, kScreenWidth);
-  // The columns left of the screen only move the accumulators on, all at once
-  // here, wrapping as the single steps do.
-  const int32_t first = std::max<int32_t>(pen.x, 0);
-  const uint32_t skipped = uint32_t(first - pen.x);
-  int32_t yAcc = int32_t(uint32_t(pen.y * 65536 + 32767) + uint32_t(ySlope) * skipped);
-  int32_t cAcc = int32_t(uint32_t(pen.colour * 65536) + uint32_t(cSlope) * skipped);
   // The row of the last column crossed, on the screen or not.
   const int16_t lastRow = pen.x < xEnd
                               ? int16_t(int32_t(uint32_t(pen.y * 65536 + 32767) +
                                                 uint32_t(ySlope) * uint32_t(xEnd - 1 - pen.x)) >>
                                         16)
                               : pen.y;
-  // The pen's tables held locally: the pixel stores cannot then be taken for
-  // stores into the pen.
-  int32_t* const tops = pen.columnTop;
-  int32_t* const colours = pen.columnColour;
-  uint8_t* const pixels = pen.pixels;
-  for (int32_t x = first; x < xEnd; ++x) {
-    const int32_t y = yAcc >> 16;
-    const int32_t c = cAcc >> 16;
-    const int32_t top = tops[x];
-    if (y < top) {
-      const int32_t base = colours[x];
-      const int16_t step = int16_t((c - base) * 256 / (top - y));
-      uint16_t acc = uint16_t((base & 255) * 256 + 127);
-      uint8_t* pixel = pixels + top * kScreenWidth + x;
-      for (int32_t r = top; r > y; --r) {
-        *pixel = uint8_t(acc >> 8);
-        acc = uint16_t(acc + step);
-        pixel -= kScreenWidth;
+  // The columns before the first one crossed here (left of the screen or of
+  // the part) only move the accumulators on, all at once, wrapping as the
+  // single steps do.
+  const int32_t first = std::max<int32_t>(pen.x, lo);
+  const int32_t end = std::min<int32_t>(xEnd, hi);
+  if (first < end) {
+    const int32_t cSlope = (c1 - pen.colour) * 65536 / n;
+    const uint32_t skipped = uint32_t(first - pen.x);
+    int32_t yAcc = int32_t(uint32_t(pen.y * 65536 + 32767) + uint32_t(ySlope) * skipped);
+    int32_t cAcc = int32_t(uint32_t(pen.colour * 65536) + uint32_t(cSlope) * skipped);
+    // The pen's tables held locally: the pixel stores cannot then be taken for
+    // stores into the pen.
+    int32_t* const tops = pen.columnTop;
+    int32_t* const colours = pen.columnColour;
+    uint8_t* const pixels = pen.pixels;
+    for (int32_t x = first; x < end; ++x) {
+      const int32_t y = yAcc >> 16;
+      const int32_t c = cAcc >> 16;
+      const int32_t top = tops[x];
+      if (y < top) {
+        const int32_t base = colours[x];
+        const int16_t step = int16_t((c - base) * 256 / (top - y));
+        uint16_t acc = uint16_t((base & 255) * 256 + 127);
+        uint8_t* pixel = pixels + top * kScreenWidth + x;
+        for (int32_t r = top; r > y; --r) {
+          *pixel = uint8_t(acc >> 8);
+          acc = uint16_t(acc + step);
+          pixel -= kScreenWidth;
+        }
+        tops[x] = y;
       }
-      tops[x] = y;
+      colours[x] = c;
+      yAcc += ySlope;
+      cAcc += cSlope;
     }
-    colours[x] = c;
-    yAcc += ySlope;
-    cAcc += cSlope;
   }
   pen.x = int16_t(xEnd);
   pen.y = lastRow;
 }
 
-}  // namespace
-
-TerrainPen PenFor(const Landscape& land, FarPtr pixels) {
-  return {dos::HostPtr(pixels), ColumnEntries(land.columnTop), ColumnEntries(land.columnColour)};
-}
-
-void ResetColumnTops(const Landscape& land) {
-  std::fill_n(ColumnEntries(land.columnTop), kScreenWidth, kLowestRow);
-}
-
-void DrawTerrainSegment(TerrainPen& pen, int16_t x1, int16_t y1, int16_t c1) {
-  CrossColumns(pen, x1, y1, c1);
-}
-
 // Row by row: each row's test against the column tops is one loop the
 // compiler can take many columns at a time, where a column walked downwards
 // is one store per row.
-void PaintSky(const TerrainPen& pen) {
+[[gnu::always_inline]] inline void PaintSkyColumns(const TerrainPen& pen, int32_t lo, int32_t hi) {
   const int32_t* tops = pen.columnTop;
-  const int32_t highest = *std::max_element(tops, tops + kScreenWidth);
+  const int32_t highest = *std::max_element(tops + lo, tops + hi);
   // The count of sky rows per column in a byte, so that a row's test takes
   // sixteen columns at a time; no top lies below row 199.
   uint8_t skyRows[kScreenWidth];
-  for (int32_t x = 0; x < kScreenWidth; ++x)
+  for (int32_t x = lo; x < hi; ++x)
     skyRows[x] = uint8_t(std::clamp(tops[x], -1, int32_t(kLowestRow)) + 1);
   for (int32_t row = 0; row <= highest; ++row) {
     uint8_t* line = pen.pixels + row * kScreenWidth;
     const uint8_t shade = uint8_t(row);
-    for (int32_t x = 0; x < kScreenWidth; ++x) line[x] = shade < skyRows[x] ? shade : line[x];
+    for (int32_t x = lo; x < hi; ++x) line[x] = shade < skyRows[x] ? shade : line[x];
   }
 }
 
-void DrawLandscape(const Landscape& land, FarPtr pixels, int16_t x, int16_t y, uint16_t heading) {
-  TerrainPen pen = PenFor(land, pixels);
+// What a frame's walk starts from, all resolved on the calling thread: a
+// part drawn on the second core makes no bus call.
+struct TerrainView {
+  TerrainPen pen;
+  const uint8_t* cells;
+  int16_t x;
+  int16_t y;
+  int16_t s;
+  int16_t c;
+  int16_t eye;
+};
+
+TerrainView ViewFor(const Landscape& land, FarPtr pixels, int16_t x, int16_t y, uint16_t heading) {
   const uint8_t* cells = dos::HostPtr(land.map.pixels);
-  const int16_t s = SineTable[heading];
-  const int16_t c = CosineTable[heading];
   const int16_t ground = cells[StoredCell(uint16_t(y * 256 + x))];
-  const int16_t eye = int16_t(land.cameraHeight + std::max(ground, kWaterLevel));
+  return {PenFor(land, pixels),
+          cells,
+          x,
+          y,
+          SineTable[heading],
+          CosineTable[heading],
+          int16_t(land.cameraHeight + std::max(ground, kWaterLevel))};
+}
+
+// The frame's terrain and sky in the columns [lo, hi).
+[[gnu::always_inline]] inline void DrawColumns(const TerrainView& view, int32_t lo, int32_t hi) {
+  TerrainPen pen = view.pen;
+  // The column tables worked on in copies of this part's own, away from the
+  // cache lines of another part drawn at the same time.
+  int32_t* const tops = pen.columnTop;
+  int32_t* const colours = pen.columnColour;
+  alignas(kCacheLine) int32_t ownTops[kScreenWidth];
+  alignas(kCacheLine) int32_t ownColours[kScreenWidth];
+  std::copy(tops + lo, tops + hi, ownTops + lo);
+  std::copy(colours + lo, colours + hi, ownColours + lo);
+  pen.columnTop = ownTops;
+  pen.columnColour = ownColours;
+  const uint8_t* const cells = view.cells;
+  const int16_t x = view.x;
+  const int16_t y = view.y;
+  const int16_t s = view.s;
+  const int16_t c = view.c;
+  const int16_t eye = view.eye;
   for (int16_t k = 0; k < kDepthRows; ++k) {
     const int16_t d = int16_t(2 * k + 1);
     int32_t xPos = ((-kLateralScale * k) / d + 160) * 128;
@@ -141,13 +174,66 @@ void DrawLandscape(const Landscape& land, FarPtr pixels, int16_t x, int16_t y, u
         pen.x = column;
         pen.y = std::max<int16_t>(sampleRow, 0);
       } else {
-        CrossColumns(pen, column, sampleRow, colour);
+        CrossColumns(pen, column, sampleRow, colour, lo, hi);
       }
       pen.colour = colour;
       xPos += xStep;
     }
   }
-  PaintSky(pen);
+  PaintSkyColumns(pen, lo, hi);
+  std::copy(ownTops + lo, ownTops + hi, tops + lo);
+  std::copy(ownColours + lo, ownColours + hi, colours + lo);
+}
+
+// One of the parts of a frame shared by two cores.
+[[gnu::noinline]] void DrawPart(const TerrainView& view, int32_t lo, int32_t hi) {
+  DrawColumns(view, lo, hi);
+}
+
+// The column nearest the middle at which the frame's rows are split on a
+// cache line boundary, so that the two halves never write one line.
+int16_t SplitColumn(const uint8_t* pixels) {
+  const auto middle = reinterpret_cast<uintptr_t>(pixels) + kScreenWidth / 2;
+  const int16_t past = int16_t(middle % kCacheLine);
+  return int16_t(kScreenWidth / 2 - past + (past < kCacheLine / 2 ? 0 : kCacheLine));
+}
+
+}  // namespace
+
+TerrainPen PenFor(const Landscape& land, FarPtr pixels) {
+  return {dos::HostPtr(pixels), ColumnEntries(land.columnTop), ColumnEntries(land.columnColour)};
+}
+
+void ResetColumnTops(const Landscape& land) {
+  std::fill_n(ColumnEntries(land.columnTop), kScreenWidth, kLowestRow);
+}
+
+void DrawTerrainSegment(TerrainPen& pen, int16_t x1, int16_t y1, int16_t c1) {
+  CrossColumns(pen, x1, y1, c1, 0, kScreenWidth);
+}
+
+void PaintSky(const TerrainPen& pen) {
+  PaintSkyColumns(pen, 0, kScreenWidth);
+}
+
+void DrawLandscapeColumns(const Landscape& land, FarPtr pixels, int16_t x, int16_t y,
+                          uint16_t heading, int16_t first, int16_t end) {
+  DrawColumns(ViewFor(land, pixels, x, y, heading), first, end);
+}
+
+void DrawLandscape(const Landscape& land, FarPtr pixels, int16_t x, int16_t y, uint16_t heading,
+                   SecondCore& cores) {
+  const TerrainView view = ViewFor(land, pixels, x, y, heading);
+  if (!cores.Enabled()) {
+    DrawColumns(view, 0, kScreenWidth);
+    return;
+  }
+  const int16_t split = SplitColumn(view.pen.pixels);
+  cores.Share([&] { DrawPart(view, split, kScreenWidth); }, [&] { DrawPart(view, 0, split); });
+}
+
+void DrawLandscape(const Landscape& land, FarPtr pixels, int16_t x, int16_t y, uint16_t heading) {
+  DrawLandscape(land, pixels, x, y, heading, ProgramSecondCore());
 }
 
 void RenderLandscape(const Landscape& land, int16_t x, int16_t y, uint16_t heading) {
