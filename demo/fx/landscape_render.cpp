@@ -212,6 +212,11 @@ void DrawTerrainSegment(TerrainPen& pen, int16_t x1, int16_t y1, int16_t c1) {
   CrossColumns(pen, x1, y1, c1, 0, kScreenWidth);
 }
 
+void DrawTerrainSegment(TerrainPen& pen, int16_t x1, int16_t y1, int16_t c1, int16_t first,
+                        int16_t end) {
+  CrossColumns(pen, x1, y1, c1, first, end);
+}
+
 void PaintSky(const TerrainPen& pen) {
   PaintSkyColumns(pen, 0, kScreenWidth);
 }

@@ -56,6 +56,10 @@ void ResetColumnTops(const Landscape& land);
 // segment's colour. A segment wholly off the screen's left or right leaves the
 // previous point where it was; one of no width paints nothing.
 void DrawTerrainSegment(TerrainPen& pen, int16_t x1, int16_t y1, int16_t c1);
+// The same segment with only columns first .. end - 1 crossed: the pen moves
+// on as for the whole screen, so a frame's columns may be drawn in parts.
+void DrawTerrainSegment(TerrainPen& pen, int16_t x1, int16_t y1, int16_t c1, int16_t first,
+                        int16_t end);
 
 // Rows 0 .. ColumnTop of every column, each in the colour of its row number.
 void PaintSky(const TerrainPen& pen);
