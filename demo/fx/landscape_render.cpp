@@ -25,8 +25,6 @@ constexpr int32_t kLateralScale = 360;
 constexpr uint32_t kLateralStep = 46080;
 constexpr int32_t kHeightScale = 32;
 
-// A frame shared by two cores is split near the middle: the view is
-// symmetric, so each half crosses about as many columns.
 constexpr int16_t kCacheLine = 64;
 
 // The segment's work, taken into the frame's loop so that the pen stays in
@@ -41,48 +39,46 @@ constexpr int16_t kCacheLine = 64;
   // A segment of no width (or running back) crosses no column: its slopes are
   // never used.
   const int32_t ySlope = n > 0 ? (y1 - pen.y) * 65536 / n : 0;
+  const int32_t cSlope = n > 0 ? (c1 - pen.colour) * 65536 / n : 0;
   const int32_t xEnd = std::min<int32_t>(x1, kScreenWidth);
+  // The columns before the first one crossed here (left of the screen or of
+  // the part) only move the accumulators on, all at once, wrapping as the
+  // single steps do.
+  const int32_t first = std::max<int32_t>(pen.x, lo);
+  const int32_t end = std::min<int32_t>(xEnd, hi);
+  const uint32_t skipped = uint32_t(first - pen.x);
+  int32_t yAcc = int32_t(uint32_t(pen.y * 65536 + 32767) + uint32_t(ySlope) * skipped);
+  int32_t cAcc = int32_t(uint32_t(pen.colour * 65536) + uint32_t(cSlope) * skipped);
   // The row of the last column crossed, on the screen or not.
   const int16_t lastRow = pen.x < xEnd
                               ? int16_t(int32_t(uint32_t(pen.y * 65536 + 32767) +
                                                 uint32_t(ySlope) * uint32_t(xEnd - 1 - pen.x)) >>
                                         16)
                               : pen.y;
-  // The columns before the first one crossed here (left of the screen or of
-  // the part) only move the accumulators on, all at once, wrapping as the
-  // single steps do.
-  const int32_t first = std::max<int32_t>(pen.x, lo);
-  const int32_t end = std::min<int32_t>(xEnd, hi);
-  if (first < end) {
-    const int32_t cSlope = (c1 - pen.colour) * 65536 / n;
-    const uint32_t skipped = uint32_t(first - pen.x);
-    int32_t yAcc = int32_t(uint32_t(pen.y * 65536 + 32767) + uint32_t(ySlope) * skipped);
-    int32_t cAcc = int32_t(uint32_t(pen.colour * 65536) + uint32_t(cSlope) * skipped);
-    // The pen's tables held locally: the pixel stores cannot then be taken for
-    // stores into the pen.
-    int32_t* const tops = pen.columnTop;
-    int32_t* const colours = pen.columnColour;
-    uint8_t* const pixels = pen.pixels;
-    for (int32_t x = first; x < end; ++x) {
-      const int32_t y = yAcc >> 16;
-      const int32_t c = cAcc >> 16;
-      const int32_t top = tops[x];
-      if (y < top) {
-        const int32_t base = colours[x];
-        const int16_t step = int16_t((c - base) * 256 / (top - y));
-        uint16_t acc = uint16_t((base & 255) * 256 + 127);
-        uint8_t* pixel = pixels + top * kScreenWidth + x;
-        for (int32_t r = top; r > y; --r) {
-          *pixel = uint8_t(acc >> 8);
-          acc = uint16_t(acc + step);
-          pixel -= kScreenWidth;
-        }
-        tops[x] = y;
+  // The pen's tables held locally: the pixel stores cannot then be taken for
+  // stores into the pen.
+  int32_t* const tops = pen.columnTop;
+  int32_t* const colours = pen.columnColour;
+  uint8_t* const pixels = pen.pixels;
+  for (int32_t x = first; x < end; ++x) {
+    const int32_t y = yAcc >> 16;
+    const int32_t c = cAcc >> 16;
+    const int32_t top = tops[x];
+    if (y < top) {
+      const int32_t base = colours[x];
+      const int16_t step = int16_t((c - base) * 256 / (top - y));
+      uint16_t acc = uint16_t((base & 255) * 256 + 127);
+      uint8_t* pixel = pixels + top * kScreenWidth + x;
+      for (int32_t r = top; r > y; --r) {
+        *pixel = uint8_t(acc >> 8);
+        acc = uint16_t(acc + step);
+        pixel -= kScreenWidth;
       }
-      colours[x] = c;
-      yAcc += ySlope;
-      cAcc += cSlope;
+      tops[x] = y;
     }
+    colours[x] = c;
+    yAcc += ySlope;
+    cAcc += cSlope;
   }
   pen.x = int16_t(xEnd);
   pen.y = lastRow;
@@ -91,7 +87,7 @@ constexpr int16_t kCacheLine = 64;
 // Row by row: each row's test against the column tops is one loop the
 // compiler can take many columns at a time, where a column walked downwards
 // is one store per row.
-[[gnu::always_inline]] inline void PaintSkyColumns(const TerrainPen& pen, int32_t lo, int32_t hi) {
+[[gnu::noinline]] void PaintSkyColumns(const TerrainPen& pen, int32_t lo, int32_t hi) {
   const int32_t* tops = pen.columnTop;
   const int32_t highest = *std::max_element(tops + lo, tops + hi);
   // The count of sky rows per column in a byte, so that a row's test takes
@@ -130,19 +126,10 @@ TerrainView ViewFor(const Landscape& land, FarPtr pixels, int16_t x, int16_t y, 
           int16_t(land.cameraHeight + std::max(ground, kWaterLevel))};
 }
 
-// The frame's terrain and sky in the columns [lo, hi).
-[[gnu::always_inline]] inline void DrawColumns(const TerrainView& view, int32_t lo, int32_t hi) {
-  TerrainPen pen = view.pen;
-  // The column tables worked on in copies of this part's own, away from the
-  // cache lines of another part drawn at the same time.
-  int32_t* const tops = pen.columnTop;
-  int32_t* const colours = pen.columnColour;
-  alignas(kCacheLine) int32_t ownTops[kScreenWidth];
-  alignas(kCacheLine) int32_t ownColours[kScreenWidth];
-  std::copy(tops + lo, tops + hi, ownTops + lo);
-  std::copy(colours + lo, colours + hi, ownColours + lo);
-  pen.columnTop = ownTops;
-  pen.columnColour = ownColours;
+// The frame's terrain and sky in the columns [lo, hi), on the pen's column
+// tables as they are.
+[[gnu::always_inline]] inline void WalkTerrain(const TerrainView& view, TerrainPen pen, int32_t lo,
+                                               int32_t hi) {
   const uint8_t* const cells = view.cells;
   const int16_t x = view.x;
   const int16_t y = view.y;
@@ -181,17 +168,30 @@ TerrainView ViewFor(const Landscape& land, FarPtr pixels, int16_t x, int16_t y, 
     }
   }
   PaintSkyColumns(pen, lo, hi);
-  std::copy(ownTops + lo, ownTops + hi, tops + lo);
-  std::copy(ownColours + lo, ownColours + hi, colours + lo);
 }
 
-// One of the parts of a frame shared by two cores.
+[[gnu::noinline]] void DrawWhole(const TerrainView& view) {
+  WalkTerrain(view, view.pen, 0, kScreenWidth);
+}
+
+// One of the parts of a frame that may be drawn at the same time as another,
+// on copies of its own column tables, away from the other part's cache lines.
 [[gnu::noinline]] void DrawPart(const TerrainView& view, int32_t lo, int32_t hi) {
-  DrawColumns(view, lo, hi);
+  alignas(kCacheLine) int32_t tops[kScreenWidth];
+  alignas(kCacheLine) int32_t colours[kScreenWidth];
+  std::copy(view.pen.columnTop + lo, view.pen.columnTop + hi, tops + lo);
+  std::copy(view.pen.columnColour + lo, view.pen.columnColour + hi, colours + lo);
+  TerrainPen pen = view.pen;
+  pen.columnTop = tops;
+  pen.columnColour = colours;
+  WalkTerrain(view, pen, lo, hi);
+  std::copy(tops + lo, tops + hi, view.pen.columnTop + lo);
+  std::copy(colours + lo, colours + hi, view.pen.columnColour + lo);
 }
 
 // The column nearest the middle at which the frame's rows are split on a
-// cache line boundary, so that the two halves never write one line.
+// cache line boundary, so that the two halves never write one line. The view
+// is symmetric: each half crosses about as many columns.
 int16_t SplitColumn(const uint8_t* pixels) {
   const auto middle = reinterpret_cast<uintptr_t>(pixels) + kScreenWidth / 2;
   const int16_t past = int16_t(middle % kCacheLine);
@@ -223,14 +223,14 @@ void PaintSky(const TerrainPen& pen) {
 
 void DrawLandscapeColumns(const Landscape& land, FarPtr pixels, int16_t x, int16_t y,
                           uint16_t heading, int16_t first, int16_t end) {
-  DrawColumns(ViewFor(land, pixels, x, y, heading), first, end);
+  DrawPart(ViewFor(land, pixels, x, y, heading), first, end);
 }
 
 void DrawLandscape(const Landscape& land, FarPtr pixels, int16_t x, int16_t y, uint16_t heading,
                    SecondCore& cores) {
   const TerrainView view = ViewFor(land, pixels, x, y, heading);
   if (!cores.Enabled()) {
-    DrawColumns(view, 0, kScreenWidth);
+    DrawWhole(view);
     return;
   }
   const int16_t split = SplitColumn(view.pen.pixels);
