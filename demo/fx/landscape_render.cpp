@@ -189,6 +189,25 @@ TerrainView ViewFor(const Landscape& land, FarPtr pixels, int16_t x, int16_t y, 
   std::copy(colours + lo, colours + hi, view.pen.columnColour + lo);
 }
 
+// The same, drawn into a frame of this thread's own and copied into place at
+// the end: the hardware's prefetches of the lines beside a part's columns
+// then never meet the other part's stores.
+[[gnu::noinline]] void DrawPartAside(const TerrainView& view, int32_t lo, int32_t hi) {
+  alignas(kCacheLine) uint8_t aside[kScreenWidth * kScreenHeight];
+  uint8_t* const frame = view.pen.pixels;
+  // The rows below a column's top are not painted: they keep the frame's.
+  const int32_t kept = *std::min_element(view.pen.columnTop + lo, view.pen.columnTop + hi) + 1;
+  for (int32_t row = std::max(kept, 0); row < kScreenHeight; ++row)
+    std::copy(frame + row * kScreenWidth + lo, frame + row * kScreenWidth + hi,
+              aside + row * kScreenWidth + lo);
+  TerrainView own = view;
+  own.pen.pixels = aside;
+  DrawPart(own, lo, hi);
+  for (int32_t row = 0; row < kScreenHeight; ++row)
+    std::copy(aside + row * kScreenWidth + lo, aside + row * kScreenWidth + hi,
+              frame + row * kScreenWidth + lo);
+}
+
 // The column nearest the middle at which the frame's rows are split on a
 // cache line boundary, so that the two halves never write one line. The view
 // is symmetric: each half crosses about as many columns.
@@ -234,7 +253,7 @@ void DrawLandscape(const Landscape& land, FarPtr pixels, int16_t x, int16_t y, u
     return;
   }
   const int16_t split = SplitColumn(view.pen.pixels);
-  cores.Share([&] { DrawPart(view, split, kScreenWidth); }, [&] { DrawPart(view, 0, split); });
+  cores.Share([&] { DrawPartAside(view, split, kScreenWidth); }, [&] { DrawPart(view, 0, split); });
 }
 
 void DrawLandscape(const Landscape& land, FarPtr pixels, int16_t x, int16_t y, uint16_t heading) {

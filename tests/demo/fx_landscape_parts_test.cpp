@@ -123,7 +123,6 @@ TEST(DemoLandscapeParts, FramesDrawnInPartsOrOnTwoCoresEqualTheSingleWalk) {
     // one left.
     for (const View& v : views) {
       SCOPED_TRACE(testing::Message() << v.x << "," << v.y << " heading " << v.heading);
-      const std::vector<int32_t> colours = single.Colours();
       for (Frame* f : {&single, &shared}) {
         std::memset(f->Pen().pixels, 0xEE, 64000);
         demo::ResetColumnTops(f->land);
@@ -131,6 +130,20 @@ TEST(DemoLandscapeParts, FramesDrawnInPartsOrOnTwoCoresEqualTheSingleWalk) {
       demo::DrawLandscape(single.land, single.frame, v.x, v.y, v.heading, oneCore);
       demo::DrawLandscape(shared.land, shared.frame, v.x, v.y, v.heading, twoCores);
       ExpectSameFrames(shared, single);
+      // Over the frame just drawn, its tops not reset: the rows below each
+      // column's top keep what was there.
+      const uint16_t turned = uint16_t((v.heading + 7) & 511);
+      demo::DrawLandscape(single.land, single.frame, v.x, v.y, turned, oneCore);
+      demo::DrawLandscape(shared.land, shared.frame, v.x, v.y, turned, twoCores);
+      ExpectSameFrames(shared, single);
+      // Once more, from reset tops, for the parts.
+      const std::vector<int32_t> colours = single.Colours();
+      for (Frame* f : {&single, &shared}) {
+        std::memset(f->Pen().pixels, 0xEE, 64000);
+        demo::ResetColumnTops(f->land);
+      }
+      demo::DrawLandscape(single.land, single.frame, v.x, v.y, v.heading, oneCore);
+      demo::DrawLandscape(shared.land, shared.frame, v.x, v.y, v.heading, twoCores);
       for (int16_t split : kSplits) {
         SCOPED_TRACE(split);
         std::memset(parts.Pen().pixels, 0xEE, 64000);
