@@ -10,6 +10,21 @@
 
 namespace demo {
 
+#ifdef __EMSCRIPTEN__
+
+// The web build has no threads: every job is the caller's.
+SecondCore::SecondCore(bool) : enabled_(false) {}
+SecondCore::~SecondCore() = default;
+bool SecondCore::HandOver(Job, void*) {
+  return false;
+}
+void SecondCore::TakeBackOrWait() {}
+bool HostOffersSecondCore() {
+  return false;
+}
+
+#else
+
 namespace {
 
 // Waking a sleeping thread costs about 60 us on a virtual host, half a
@@ -55,21 +70,14 @@ bool Claim(std::atomic<uint32_t>& taken, uint32_t ticket) {
 SecondCore::SecondCore(bool enabled) : enabled_(enabled) {}
 
 SecondCore::~SecondCore() {
-#ifndef __EMSCRIPTEN__
   if (!running_ || owner_ != getpid()) return;
   stopping_.store(true, std::memory_order_relaxed);
   posted_.fetch_add(1, std::memory_order_release);
   posted_.notify_one();
   pthread_join(thread_, nullptr);
-#endif
 }
 
 bool SecondCore::HandOver(Job job, void* context) {
-#ifdef __EMSCRIPTEN__
-  (void)job;
-  (void)context;
-  return false;
-#else
   if (!enabled_) return false;
   // In a forked child the thread is not there: a fresh one is started.
   if (running_ && owner_ != getpid()) {
@@ -88,7 +96,6 @@ bool SecondCore::HandOver(Job job, void* context) {
   posted_.store(posted_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   posted_.notify_one();
   return true;
-#endif
 }
 
 void SecondCore::TakeBackOrWait() {
@@ -102,9 +109,6 @@ void SecondCore::TakeBackOrWait() {
 }
 
 bool SecondCore::Launch() {
-#ifdef __EMSCRIPTEN__
-  return false;
-#else
   // The host's signals stay with its own threads.
   sigset_t all;
   sigset_t before;
@@ -117,7 +121,6 @@ bool SecondCore::Launch() {
   running_ = true;
   owner_ = getpid();
   return true;
-#endif
 }
 
 void* SecondCore::Work(void* self) {
@@ -138,16 +141,14 @@ void SecondCore::Serve() {
 }
 
 bool HostOffersSecondCore() {
-#ifdef __EMSCRIPTEN__
-  return false;
-#else
   const char* cores = std::getenv("TOVEK_PROGRAM_CORES");
   if (cores && std::strcmp(cores, "1") == 0) return false;
   cpu_set_t usable;
   if (sched_getaffinity(0, sizeof usable, &usable) != 0) return false;
   return CPU_COUNT(&usable) > 1;
-#endif
 }
+
+#endif
 
 SecondCore& ProgramSecondCore() {
   static SecondCore core(HostOffersSecondCore());
