@@ -190,6 +190,17 @@ BENCHMARK(BM_LandscapeFrame)
     ->Arg(int(LandscapeCores::kRightHalfOnly))
     ->Unit(benchmark::kMicrosecond);
 
+// The hand-over alone: two empty jobs shared, frame after frame.
+void BM_SecondCoreHandOver(benchmark::State& state) {
+  demo::SecondCore core(true);
+  int beside = 0, own = 0;
+  for (auto _ : state) {
+    core.Share([&] { ++beside; }, [&] { ++own; });
+    benchmark::DoNotOptimize(beside + own);
+  }
+}
+BENCHMARK(BM_SecondCoreHandOver)->Unit(benchmark::kMicrosecond);
+
 // ---- ripple -----------------------------------------------------------------
 
 constexpr int16_t kAge1 = 60, kAge2 = 30;
