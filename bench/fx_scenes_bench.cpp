@@ -19,6 +19,7 @@
 #include "demo/gfx/screen.h"
 #include "demo/gfx/shared_images.h"
 #include "demo/gfx/trig_tables.h"
+#include "demo/runtime/second_core.h"
 #include "demo/timeline/program_state.h"
 #include "doslib/far_memory.h"
 #include "machine/dos.h"
@@ -123,8 +124,16 @@ void LiteralLandscape(const uint8_t* map, int32_t* top, int32_t* colour, uint8_t
     for (int r = 0; r <= top[x]; ++r) pixels[r * 320 + x] = uint8_t(r);
 }
 
+// Arguments: how the frame is drawn.
+enum class LandscapeCores { kOne, kTwo, kLeftHalfOnly, kRightHalfOnly };
+
 void BM_LandscapeFrame(benchmark::State& state) {
+  const auto cores = LandscapeCores(state.range(0));
   InProgram([&] {
+    demo::SecondCore oneCore(false);
+    demo::SecondCore& twoCores = demo::ProgramSecondCore();
+    if (cores == LandscapeCores::kTwo && !twoCores.Enabled())
+      state.SkipWithError("the host gives this process one core");
     FillTrigTables();
     demo::Landscape land;
     demo::MarkEmpty(land.map);
@@ -137,7 +146,20 @@ void BM_LandscapeFrame(benchmark::State& state) {
     auto demoFrame = [&] {
       std::fill_n(colours, 320, 128);
       demo::ResetColumnTops(land);
-      demo::DrawLandscape(land, frame, kCellX, kCellY, kHeading);
+      switch (cores) {
+        case LandscapeCores::kOne:
+          demo::DrawLandscape(land, frame, kCellX, kCellY, kHeading, oneCore);
+          break;
+        case LandscapeCores::kTwo:
+          demo::DrawLandscape(land, frame, kCellX, kCellY, kHeading, twoCores);
+          break;
+        case LandscapeCores::kLeftHalfOnly:
+          demo::DrawLandscapeColumns(land, frame, kCellX, kCellY, kHeading, 0, 160);
+          break;
+        case LandscapeCores::kRightHalfOnly:
+          demo::DrawLandscapeColumns(land, frame, kCellX, kCellY, kHeading, 160, 320);
+          break;
+      }
       benchmark::DoNotOptimize(dos::HostPtr(frame)[32000]);
     };
     std::vector<uint8_t> map(dos::HostPtr(land.map.pixels), dos::HostPtr(land.map.pixels) + 65534);
@@ -151,7 +173,8 @@ void BM_LandscapeFrame(benchmark::State& state) {
     };
     demoFrame();
     literalFrame();
-    if (std::memcmp(pixels.data(), dos::HostPtr(frame), 64000) != 0)
+    const bool whole = cores == LandscapeCores::kOne || cores == LandscapeCores::kTwo;
+    if (whole && std::memcmp(pixels.data(), dos::HostPtr(frame), 64000) != 0)
       state.SkipWithError("the literal loop draws other pixels");
     for (auto _ : state) demoFrame();
     double ratio =
@@ -159,7 +182,24 @@ void BM_LandscapeFrame(benchmark::State& state) {
     state.counters["vs_literal"] = ratio;
   });
 }
-BENCHMARK(BM_LandscapeFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LandscapeFrame)
+    ->ArgName("cores")
+    ->Arg(int(LandscapeCores::kOne))
+    ->Arg(int(LandscapeCores::kTwo))
+    ->Arg(int(LandscapeCores::kLeftHalfOnly))
+    ->Arg(int(LandscapeCores::kRightHalfOnly))
+    ->Unit(benchmark::kMicrosecond);
+
+// The hand-over alone: two empty jobs shared, frame after frame.
+void BM_SecondCoreHandOver(benchmark::State& state) {
+  demo::SecondCore core(true);
+  int beside = 0, own = 0;
+  for (auto _ : state) {
+    core.Share([&] { ++beside; }, [&] { ++own; });
+    benchmark::DoNotOptimize(beside + own);
+  }
+}
+BENCHMARK(BM_SecondCoreHandOver)->Unit(benchmark::kMicrosecond);
 
 // ---- ripple -----------------------------------------------------------------
 

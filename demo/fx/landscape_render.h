@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "demo/gfx/image_buffer.h"
+#include "demo/runtime/second_core.h"
 
 namespace demo {
 
@@ -55,13 +56,26 @@ void ResetColumnTops(const Landscape& land);
 // segment's colour. A segment wholly off the screen's left or right leaves the
 // previous point where it was; one of no width paints nothing.
 void DrawTerrainSegment(TerrainPen& pen, int16_t x1, int16_t y1, int16_t c1);
+// The same segment with only columns first .. end - 1 crossed: the pen moves
+// on as for the whole screen, so a frame's columns may be drawn in parts.
+void DrawTerrainSegment(TerrainPen& pen, int16_t x1, int16_t y1, int16_t c1, int16_t first,
+                        int16_t end);
 
 // Rows 0 .. ColumnTop of every column, each in the colour of its row number.
 void PaintSky(const TerrainPen& pen);
 
 // One frame into the given 320 x 200 block, from camera cell (x, y) looking
-// along heading (0 .. 511): the terrain, then the sky.
+// along heading (0 .. 511): the terrain, then the sky. The screen's columns
+// depend on nothing but the segments crossing them, so the frame's halves are
+// drawn on two cores where the host offers them, with the same pixels.
 void DrawLandscape(const Landscape& land, FarPtr pixels, int16_t x, int16_t y, uint16_t heading);
+void DrawLandscape(const Landscape& land, FarPtr pixels, int16_t x, int16_t y, uint16_t heading,
+                   SecondCore& cores);
+// The frame's terrain and sky in columns first .. end - 1 only, exactly as the
+// whole frame paints them there; every sample is still walked, since each
+// segment's colour depends on the row where the one before it ended.
+void DrawLandscapeColumns(const Landscape& land, FarPtr pixels, int16_t x, int16_t y,
+                          uint16_t heading, int16_t first, int16_t end);
 // DrawLandscape into the FrameBuffer, then PresentFrame.
 void RenderLandscape(const Landscape& land, int16_t x, int16_t y, uint16_t heading);
 
