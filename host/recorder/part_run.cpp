@@ -8,10 +8,17 @@
 
 #include <cerrno>
 #include <fstream>
+#include <string_view>
 
 extern char** environ;
 
 namespace tovek {
+namespace {
+
+// How many host cores a program may use for its own work.
+constexpr const char* kProgramCores = "TOVEK_PROGRAM_CORES=";
+
+}  // namespace
 
 bool PartRun::Start(std::vector<std::string> argv, const std::string& errPath) {
   errPath_ = errPath;
@@ -54,7 +61,16 @@ bool PartRun::Start(std::vector<std::string> argv, const std::string& errPath) {
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
-  const int status = posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), environ);
+  // Every core has a part's encoder already: the programs keep their work on
+  // the machine's thread.
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) {
+    if (!std::string_view(*e).starts_with(kProgramCores)) env.push_back(*e);
+  }
+  std::string oneCore = std::string(kProgramCores) + "1";
+  env.push_back(oneCore.data());
+  env.push_back(nullptr);
+  const int status = posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), env.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(requests[0]);
