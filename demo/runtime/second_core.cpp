@@ -15,6 +15,9 @@ namespace demo {
 // The web build has no threads: every job is the caller's.
 SecondCore::SecondCore(bool) : enabled_(false) {}
 SecondCore::~SecondCore() = default;
+bool SecondCore::StillSpinning() const {
+  return false;
+}
 bool SecondCore::HandOver(Job, void*) {
   return false;
 }
@@ -68,6 +71,11 @@ bool Claim(std::atomic<uint32_t>& taken, uint32_t ticket) {
 }  // namespace
 
 SecondCore::SecondCore(bool enabled) : enabled_(enabled) {}
+
+bool SecondCore::StillSpinning() const {
+  return lastEnd_ == std::chrono::steady_clock::time_point{} ||
+         std::chrono::steady_clock::now() - lastEnd_ < kSpin;
+}
 
 SecondCore::~SecondCore() {
   if (!running_ || owner_ != getpid()) return;

@@ -13,6 +13,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace demo {
@@ -30,14 +31,18 @@ class SecondCore {
   // beside() on the second core while own() runs on the caller; returns once
   // both have run. A second core still asleep when own() is done has its job
   // taken back by the caller, so a job never waits for a thread to wake.
+  // Jobs that come further apart than the second core spins (a window's
+  // frames, 14 ms apart on the real clock) stay the caller's: waking it would
+  // cost more than it could do, and an idle core stays asleep.
   template <class Beside, class Own>
   void Share(Beside&& beside, Own&& own) {
-    const bool handedOver = HandOver(&Call<Beside>, &beside);
+    const bool handedOver = StillSpinning() && HandOver(&Call<Beside>, &beside);
     own();
     if (handedOver)
       TakeBackOrWait();
     else
       beside();
+    lastEnd_ = std::chrono::steady_clock::now();
   }
 
  private:
@@ -47,6 +52,9 @@ class SecondCore {
     (*static_cast<F*>(f))();
   }
 
+  // Whether the second core is still watching for a job after the last one
+  // (or none has come yet).
+  bool StillSpinning() const;
   // False when the job stays the caller's.
   bool HandOver(Job job, void* context);
   void TakeBackOrWait();
@@ -62,6 +70,8 @@ class SecondCore {
   Job job_ = nullptr;
   void* context_ = nullptr;
   uint32_t firstSeen_ = 0;
+  // When the last job was done; the epoch before the first.
+  std::chrono::steady_clock::time_point lastEnd_{};
   // Tickets: posted_ counts the jobs handed over (and the call to stop),
   // taken_ the last one claimed by either side, done_ the last one the second
   // core finished.

@@ -58,9 +58,32 @@ TEST(DemoSecondCore, TheJobBesideRunsOnAnotherThreadWhileTheCallersOwnRuns) {
   EXPECT_NE(besideOn, std::this_thread::get_id());
 }
 
+TEST(DemoSecondCore, AJobLongAfterTheLastStaysTheCallersAndOneRightAfterGoesBeside) {
+  // A window's frames come 14 ms apart: the second core, asleep by then, is
+  // not woken for them.
+  demo::SecondCore core(true);
+  core.Share([] {}, [] {});
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::thread::id besideOn;
+  core.Share([&] { besideOn = std::this_thread::get_id(); }, [] {});
+  EXPECT_EQ(besideOn, std::this_thread::get_id());
+  // Right after it, the job is handed over again.
+  std::atomic<bool> besideRan{false};
+  core.Share(
+      [&] {
+        besideOn = std::this_thread::get_id();
+        besideRan.store(true);
+      },
+      [&] {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (!besideRan.load() && Clock::now() < deadline) std::this_thread::yield();
+      });
+  EXPECT_NE(besideOn, std::this_thread::get_id());
+}
+
 TEST(DemoSecondCore, ManyJobsInARowEachRunOnceAndAreDoneOnReturn) {
   // Back to back (the second core spinning), and after pauses longer than
-  // its spin (the second core asleep, its job taken back or woken for).
+  // its spin (the second core asleep, the jobs the caller's).
   struct Case {
     const char* what;
     int jobs;
