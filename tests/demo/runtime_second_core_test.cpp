@@ -37,25 +37,34 @@ TEST(DemoSecondCore, WithoutASecondCoreBothJobsRunOnTheCallerInTurn) {
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
-TEST(DemoSecondCore, TheJobBesideRunsOnAnotherThreadWhileTheCallersOwnRuns) {
-  demo::SecondCore core(true);
+// Shares a job whose own part is held until the job beside it has run (for
+// at most 10 s), so that the caller cannot take it back: the thread the job
+// beside ran on, and whether it had run by the end of the caller's own.
+struct Beside {
+  std::thread::id ranOn;
+  bool ranWhileOwnRan = false;
+};
+Beside ShareHeldForTheJobBeside(demo::SecondCore& core) {
   std::atomic<bool> besideRan{false};
-  std::thread::id besideOn;
-  bool sawItWhileOwnRan = false;
+  Beside beside;
   core.Share(
       [&] {
-        besideOn = std::this_thread::get_id();
+        beside.ranOn = std::this_thread::get_id();
         besideRan.store(true);
       },
       [&] {
-        // Held until the other thread has run its job, so that the caller
-        // cannot take it back.
         const auto deadline = Clock::now() + std::chrono::seconds(10);
         while (!besideRan.load() && Clock::now() < deadline) std::this_thread::yield();
-        sawItWhileOwnRan = besideRan.load();
+        beside.ranWhileOwnRan = besideRan.load();
       });
-  EXPECT_TRUE(sawItWhileOwnRan);
-  EXPECT_NE(besideOn, std::this_thread::get_id());
+  return beside;
+}
+
+TEST(DemoSecondCore, TheJobBesideRunsOnAnotherThreadWhileTheCallersOwnRuns) {
+  demo::SecondCore core(true);
+  const Beside beside = ShareHeldForTheJobBeside(core);
+  EXPECT_TRUE(beside.ranWhileOwnRan);
+  EXPECT_NE(beside.ranOn, std::this_thread::get_id());
 }
 
 TEST(DemoSecondCore, AJobLongAfterTheLastStaysTheCallersAndOneRightAfterGoesBeside) {
@@ -68,17 +77,7 @@ TEST(DemoSecondCore, AJobLongAfterTheLastStaysTheCallersAndOneRightAfterGoesBesi
   core.Share([&] { besideOn = std::this_thread::get_id(); }, [] {});
   EXPECT_EQ(besideOn, std::this_thread::get_id());
   // Right after it, the job is handed over again.
-  std::atomic<bool> besideRan{false};
-  core.Share(
-      [&] {
-        besideOn = std::this_thread::get_id();
-        besideRan.store(true);
-      },
-      [&] {
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (!besideRan.load() && Clock::now() < deadline) std::this_thread::yield();
-      });
-  EXPECT_NE(besideOn, std::this_thread::get_id());
+  EXPECT_NE(ShareHeldForTheJobBeside(core).ranOn, std::this_thread::get_id());
 }
 
 TEST(DemoSecondCore, ManyJobsInARowEachRunOnceAndAreDoneOnReturn) {
