@@ -98,6 +98,10 @@ int MakeCalls() {
     // A read from the console would wait for a key that never comes: real
     // handles are read only as the archive.
     if (function == 0x3F && !(bx & 0x10)) r.bx = archiveHandle;
+    // The archive's own handle is the program's as much as the handler's: a
+    // program that closes it has closed the archive under its virtual files,
+    // as it would under DOS. The calls here keep it open.
+    if (function == 0x3E && bx == archiveHandle) continue;
     r.si = nameOffset;
     r.di = bufferOffset;
     const uint16_t count = r.cx;
