@@ -259,17 +259,17 @@ bool ParallelRecording::EncodeParts(std::string& error) {
   // the work left after what it has recorded while the run was timed, in
   // equal shares.
   std::vector<size_t> planned;
-  auto startPlanned = [&] {
-    if (splitParts_ && opening.last - opening.first >= 2 * kMinSplitFrames) {
-      opening.AskToEndAt(times_[(opening.first + opening.last) / 2]);
+  // Split in two at its middle as soon as it starts, when every part is.
+  auto splitAtOnce = [&](PartRun& run) {
+    if (splitParts_ && run.last - run.first >= 2 * kMinSplitFrames) {
+      run.AskToEndAt(times_[(run.first + run.last) / 2]);
     }
+  };
+  auto startPlanned = [&] {
+    splitAtOnce(opening);
     for (size_t k = 1; k + 1 < planned.size(); ++k) {
       if (!start(planned[k], planned[k + 1] - 1)) return false;
-      // Each split in two at its middle before it has recorded anything.
-      PartRun& run = parts.back();
-      if (splitParts_ && run.last - run.first >= 2 * kMinSplitFrames) {
-        run.AskToEndAt(times_[(run.first + run.last) / 2]);
-      }
+      splitAtOnce(parts.back());
     }
     planned.clear();
     return true;
