@@ -281,9 +281,10 @@ void BM_TwoRecordingsAtOnce(benchmark::State& state) {
 BENCHMARK(BM_TwoRecordingsAtOnce)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void WindowRun(benchmark::State& state, const std::vector<std::string>& args, double seconds) {
-  tovek::test::Xvfb server(500);
+  tovek::test::Xvfb server;
   if (!server.running()) {
-    state.SkipWithError("Xvfb is not installed");
+    state.SkipWithError(tovek::test::Xvfb::Installed() ? "Xvfb did not start"
+                                                       : "Xvfb is not installed");
     return;
   }
   Run run;

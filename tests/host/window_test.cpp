@@ -24,7 +24,7 @@ namespace {
 class WindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server_ = std::make_unique<test::Xvfb>(90);
+    server_ = std::make_unique<test::Xvfb>();
     if (server_->running()) setenv("DISPLAY", server_->display().c_str(), 1);
   }
   static void TearDownTestSuite() {
@@ -32,7 +32,8 @@ class WindowTest : public ::testing::Test {
     server_.reset();
   }
   void SetUp() override {
-    if (!server_->running()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!test::Xvfb::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(server_->running()) << "Xvfb did not start";
     ASSERT_TRUE(DisplayAvailable()) << SDL_GetError();
     std::string error;
     font_ = LoadConsoleFont(kDefaultConsoleFont, error);
