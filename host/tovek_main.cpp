@@ -43,7 +43,7 @@
 #include "machine/dos.h"
 #include "machine/faults.h"
 #include "machine/machine.h"
-#include "machine/music_player.h"
+#include "machine/music_library_thread.h"
 #include "machine/program_module_probe_ahead.h"
 #include "machine/vga.h"
 

@@ -165,6 +165,9 @@ uint16_t MusicDriver::Position() {
   if (playing_) {
     int64_t heard = machine_.audio().FramesHeard(machine_.Now());
     now = std::max(position_, player_.PositionAt(heard));
+    if (player_.TakeLostWhileOpening()) {
+      machine_.Notice("music module could not be opened after all; the music is silent");
+    }
   }
   const bool changed = now != position_;
   position_ = now;

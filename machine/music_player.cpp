@@ -1,12 +1,16 @@
 #include "machine/music_player.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
 #include <map>
 #include <ostream>
 #include <string>
-#include <thread>
+#include <utility>
+
+#include "machine/music_library_thread.h"
+#include "machine/music_module_seal.h"
 
 namespace tovek {
 
@@ -29,51 +33,44 @@ std::map<std::string, std::string> PlayOnceControls() {
   };
 }
 
-// The thread that makes a throwaway module object of nothing: libopenmpt
-// refuses it, but only after it has built the tables every later object
-// copies. The process joins it before it ends.
-class MusicLibraryWarmUp {
- public:
-  static MusicLibraryWarmUp& Get() {
-    static MusicLibraryWarmUp warmUp;
-    return warmUp;
-  }
-  ~MusicLibraryWarmUp() { Wait(); }
-  MusicLibraryWarmUp(const MusicLibraryWarmUp&) = delete;
-  MusicLibraryWarmUp& operator=(const MusicLibraryWarmUp&) = delete;
-
-  void Start() {
-    std::lock_guard lock(mutex_);
-    if (started_) return;
-    started_ = true;
-    thread_ = std::thread([] {
-      // A log of its own: the process may be ending while this still runs.
-      std::ostream discard(nullptr);
-      try {
-        openmpt::module nothing(std::vector<uint8_t>{}, discard);
-      } catch (...) {
+// A fresh module object of `file`, as the listener takes it, or nullptr when
+// libopenmpt refuses it.
+std::unique_ptr<openmpt::module> MakeModule(const std::vector<uint8_t>& file,
+                                            MusicPlayer::Listener listener, int filterLength,
+                                            std::ostream& log) {
+  try {
+    std::unique_ptr<openmpt::module> module;
+    if (listener == MusicPlayer::Listener::kHeard) {
+      module = std::make_unique<openmpt::module>(file, log, PlayOnceControls());
+      module->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, filterLength);
+    } else {
+      auto unheard = std::make_unique<openmpt::module_ext>(file, log, PlayOnceControls());
+      auto* interactive = static_cast<openmpt::ext::interactive*>(
+          unheard->get_interface(openmpt::ext::interactive_id));
+      // A muted channel is not mixed, but its notes, effects and the song's
+      // tempo go on as they would be heard. Its interpolation is then never
+      // used and stays libopenmpt's own: choosing another rebuilds the
+      // resampler's tables, a few milliseconds of the start-up.
+      for (int channel = 0; interactive && channel < unheard->get_num_channels(); ++channel) {
+        interactive->set_channel_mute_status(channel, true);
       }
-    });
+      module = std::move(unheard);
+    }
+    module->set_repeat_count(0);
+    return module;
+  } catch (const openmpt::exception&) {
+    return nullptr;
   }
-
-  void Wait() {
-    std::lock_guard lock(mutex_);
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  MusicLibraryWarmUp() = default;
-
-  std::mutex mutex_;
-  bool started_ = false;
-  std::thread thread_;
-};
+}
 
 }  // namespace
 
-void StartMusicLibraryWarmUp() {
-  MusicLibraryWarmUp::Get().Start();
-}
+struct MusicPlayer::Opening {
+  std::mutex mutex;
+  std::condition_variable ready;
+  bool done = false;
+  std::unique_ptr<openmpt::module> module;
+};
 
 uint16_t PackMusicPosition(int order, int row) {
   order = std::clamp(order, 0, 0x7F);
@@ -89,19 +86,74 @@ bool MusicPlayer::Load(std::vector<uint8_t> file, Listener listener) {
   std::lock_guard lock(mutex_);
   file_ = std::move(file);
   listener_ = listener;
+  if (listener_ == Listener::kNobody && KnownPlayableMusicModule(file_)) {
+    OpenModuleAway();
+    return true;
+  }
   OpenModule();
   if (!module_) file_.clear();
   return module_ != nullptr;
+}
+
+void MusicPlayer::OpenModuleAway() {
+  ForgetSong();
+  auto opening = std::make_shared<Opening>();
+  opening_ = opening;
+  RunOnMusicLibraryThread([opening, file = file_, listener = listener_,
+                           filterLength = output_.interpolationFilterLength] {
+    // A log of its own: the player may be gone when this ends.
+    std::ostream discard(nullptr);
+    auto module = MakeModule(file, listener, filterLength, discard);
+    std::lock_guard lock(opening->mutex);
+    opening->module = std::move(module);
+    opening->done = true;
+    opening->ready.notify_all();
+  });
+}
+
+bool MusicPlayer::TakeOpenedModule(bool wait) const {
+  if (!opening_) return true;
+  std::unique_ptr<openmpt::module> module;
+  {
+    std::unique_lock lock(opening_->mutex);
+    if (!opening_->done && !wait) return false;
+    opening_->ready.wait(lock, [this] { return opening_->done; });
+    module = std::move(opening_->module);
+  }
+  opening_.reset();
+  if (!module) {
+    // Known to open, it did not: the song is silence from its start.
+    file_.clear();
+    owed_.clear();
+    silent_ = true;
+    lostWhileOpening_ = true;
+    return true;
+  }
+  Adopt(std::move(module));
+  std::vector<int16_t> scratch;
+  for (size_t frames : owed_) {
+    scratch.resize(frames * size_t(output_.channels));
+    if (!RenderLocked(scratch.data(), frames)) break;
+  }
+  owed_.clear();
+  return true;
+}
+
+void MusicPlayer::Adopt(std::unique_ptr<openmpt::module> module) const {
+  marks_.push_back({0, PackMusicPosition(module->get_current_order(), module->get_current_row())});
+  module_ = std::move(module);
+}
+
+bool MusicPlayer::TakeLostWhileOpening() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(lostWhileOpening_, false);
 }
 
 void MusicPlayer::Unload() {
   std::lock_guard lock(mutex_);
   silent_ = false;
   file_.clear();
-  module_.reset();
-  marks_.clear();
-  rendered_ = 0;
-  ended_ = false;
+  ForgetSong();
 }
 
 void MusicPlayer::LoadSilence() {
@@ -112,12 +164,12 @@ void MusicPlayer::LoadSilence() {
 
 bool MusicPlayer::loaded() const {
   std::lock_guard lock(mutex_);
-  return module_ != nullptr;
+  return module_ != nullptr || opening_ != nullptr;
 }
 
 bool MusicPlayer::playable() const {
   std::lock_guard lock(mutex_);
-  return module_ != nullptr || silent_;
+  return module_ != nullptr || opening_ != nullptr || silent_;
 }
 
 void MusicPlayer::Rewind() {
@@ -125,52 +177,39 @@ void MusicPlayer::Rewind() {
   // A module not played since it was opened is at its beginning already:
   // opening costs more than the rest of the start-up (libopenmpt builds its
   // resampler's tables for every module object).
+  if (opening_) {
+    // Still being made, it is at its beginning: what was owed to it is not.
+    owed_.clear();
+    return;
+  }
   if (!file_.empty() && (!module_ || touched_)) OpenModule();
 }
 
-void MusicPlayer::OpenModule() {
+void MusicPlayer::ForgetSong() {
   module_.reset();
+  opening_.reset();
+  owed_.clear();
   marks_.clear();
   rendered_ = 0;
   ended_ = false;
   touched_ = false;
+}
+
+void MusicPlayer::OpenModule() {
+  ForgetSong();
   if (file_.empty()) return;
   // The tables are built once per process: a module object waits until the
-  // warm-up has them rather than make them alongside it.
-  MusicLibraryWarmUp::Get().Wait();
-  try {
-    // A fresh module object each time: seeking back would keep effect state
-    // (tempo, volumes) that the beginning of the song does not set again.
-    std::unique_ptr<openmpt::module> module;
-    if (listener_ == Listener::kHeard) {
-      module = std::make_unique<openmpt::module>(file_, DiscardedLog(), PlayOnceControls());
-      module->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH,
-                               output_.interpolationFilterLength);
-    } else {
-      auto unheard =
-          std::make_unique<openmpt::module_ext>(file_, DiscardedLog(), PlayOnceControls());
-      auto* interactive = static_cast<openmpt::ext::interactive*>(
-          unheard->get_interface(openmpt::ext::interactive_id));
-      // A muted channel is not mixed, but its notes, effects and the song's
-      // tempo go on as they would be heard. Its interpolation is then never
-      // used and stays libopenmpt's own: choosing another rebuilds the
-      // resampler's tables, a few milliseconds of the start-up.
-      for (int channel = 0; interactive && channel < unheard->get_num_channels(); ++channel) {
-        interactive->set_channel_mute_status(channel, true);
-      }
-      module = std::move(unheard);
-    }
-    module->set_repeat_count(0);
-    marks_.push_back(
-        {0, PackMusicPosition(module->get_current_order(), module->get_current_row())});
-    module_ = std::move(module);
-  } catch (const openmpt::exception&) {
-    module_.reset();
-  }
+  // warm-up has them rather than make them alongside it. A fresh module object
+  // each time: seeking back would keep effect state (tempo, volumes) that the
+  // beginning of the song does not set again.
+  WaitForMusicLibraryTables();
+  auto module = MakeModule(file_, listener_, output_.interpolationFilterLength, DiscardedLog());
+  if (module) Adopt(std::move(module));
 }
 
 uint16_t MusicPlayer::PositionAt(int64_t framesHeard) const {
   std::lock_guard lock(mutex_);
+  TakeOpenedModule(true);
   if (silent_) {
     // A row is 6 ticks of 2.5 / 125 s: 0.12 s, 3/25 of the rate in frames.
     constexpr int kRowsPerPattern = 64, kLastOrder = 0x7F;
@@ -187,7 +226,7 @@ uint16_t MusicPlayer::PositionAt(int64_t framesHeard) const {
   return std::prev(after)->position;
 }
 
-size_t MusicPlayer::RenderChunk(int16_t* interleaved, size_t frames) {
+size_t MusicPlayer::RenderChunk(int16_t* interleaved, size_t frames) const {
   touched_ = true;
   size_t done = 0;
   if (listener_ == Listener::kNobody) {
@@ -217,21 +256,44 @@ size_t MusicPlayer::RenderChunk(int16_t* interleaved, size_t frames) {
   return done;
 }
 
-void MusicPlayer::Render(int16_t* interleaved, size_t frames) {
+bool MusicPlayer::RenderLocked(int16_t* interleaved, size_t frames) const {
   const size_t channels = size_t(output_.channels);
   size_t done = 0;
   while (done < frames) {
     size_t step = std::min(frames - done, kChunkFrames);
-    size_t got = 0;
-    {
-      std::lock_guard lock(mutex_);
-      if (module_ && !ended_) got = RenderChunk(interleaved + done * channels, step);
-    }
+    size_t got = module_ && !ended_ ? RenderChunk(interleaved + done * channels, step) : 0;
     if (got < step) {
       std::fill(interleaved + (done + got) * channels, interleaved + frames * channels, int16_t(0));
-      return;
+      return false;
     }
     done += got;
+  }
+  return true;
+}
+
+void MusicPlayer::Render(int16_t* interleaved, size_t frames) {
+  const size_t channels = size_t(output_.channels);
+  {
+    std::lock_guard lock(mutex_);
+    if (!TakeOpenedModule(false)) {
+      // Nobody hears it: the samples are silence either way, and the module
+      // object renders the same blocks once it is ready.
+      owed_.push_back(frames);
+      std::fill(interleaved, interleaved + frames * channels, int16_t(0));
+      return;
+    }
+  }
+  size_t done = 0;
+  while (done < frames) {
+    // In short steps, so that a reader of the position never waits long.
+    size_t step = std::min(frames - done, kChunkFrames);
+    std::lock_guard lock(mutex_);
+    if (!RenderLocked(interleaved + done * channels, step)) {
+      std::fill(interleaved + (done + step) * channels, interleaved + frames * channels,
+                int16_t(0));
+      return;
+    }
+    done += step;
   }
 }
 

@@ -45,7 +45,10 @@ class MusicPlayer final : public AudioSource {
   enum class Listener { kHeard, kNobody };
 
   // Takes a module file; false (and nothing loaded) when it is not a module
-  // that can be played.
+  // that can be played. A module nobody hears that the build knows to be
+  // playable is answered for at once: its module object is made on the music
+  // library's thread, and what is rendered before it is ready is owed to it,
+  // block by block, until a position is asked.
   bool Load(std::vector<uint8_t> file, Listener listener = Listener::kHeard);
   void Unload();
   // No module to play: the song is silence whose position advances as a song
@@ -53,6 +56,9 @@ class MusicPlayer final : public AudioSource {
   // pattern, orders counted up), so that what waits for the music goes on.
   void LoadSilence();
   bool loaded() const;
+  // Once: whether a module answered for at once turned out not to open (the
+  // song is then silence).
+  bool TakeLostWhileOpening();
   // A module or the silence stands ready to start.
   bool playable() const;
   // Back to the beginning of the song, as if just loaded.
@@ -72,28 +78,40 @@ class MusicPlayer final : public AudioSource {
     uint16_t position;
   };
 
-  void OpenModule();  // with mutex_ held
-  size_t RenderChunk(int16_t* interleaved, size_t frames);
+  // A module object being made on the music library's thread.
+  struct Opening;
+
+  // With mutex_ held, as are the rest.
+  void ForgetSong();
+  void OpenModule();
+  void OpenModuleAway();
+  // With mutex_ held: takes the module object being made once it is ready, or
+  // at once when `wait`, and renders what is owed to it. False while it is
+  // not ready. A module object that could not be made leaves silence.
+  bool TakeOpenedModule(bool wait) const;
+  void Adopt(std::unique_ptr<openmpt::module> module) const;
+  // `frames` in steps of kChunkFrames, with mutex_ held; false once the song
+  // has ended (the rest is then silence).
+  bool RenderLocked(int16_t* interleaved, size_t frames) const;
+  size_t RenderChunk(int16_t* interleaved, size_t frames) const;
 
   const MusicOutput output_;
   mutable std::mutex mutex_;
-  std::vector<uint8_t> file_;
   Listener listener_ = Listener::kHeard;
-  std::vector<int16_t> unheard_;  // where a song nobody hears is mixed
-  std::unique_ptr<openmpt::module> module_;
-  bool ended_ = false;
-  bool silent_ = false;
-  bool touched_ = false;  // rendered from since it was opened
-  int64_t rendered_ = 0;
-  std::vector<Mark> marks_;  // ascending in frame and in position
+  // What follows may change on a reader's first question while the module
+  // object is still being made elsewhere: it is then taken and caught up.
+  mutable std::vector<uint8_t> file_;
+  mutable std::vector<int16_t> unheard_;  // where a song nobody hears is mixed
+  mutable std::unique_ptr<openmpt::module> module_;
+  mutable std::shared_ptr<Opening> opening_;
+  mutable std::vector<size_t> owed_;  // blocks rendered before the module object was ready
+  mutable bool ended_ = false;
+  mutable bool silent_ = false;
+  mutable bool touched_ = false;  // rendered from since it was opened
+  mutable bool lostWhileOpening_ = false;
+  mutable int64_t rendered_ = 0;
+  mutable std::vector<Mark> marks_;  // ascending in frame and in position
 };
-
-// libopenmpt builds its resampler's tables with the first module object in
-// the process, which takes longer than the rest of the start-up together.
-// Started as soon as a run with a card is certain, a thread of its own builds
-// them while the machine boots; the first module a player opens waits for it.
-// Starting it again does nothing.
-void StartMusicLibraryWarmUp();
 
 // The position word: order index in the high byte, row in the low byte, kept
 // below 8000h.

@@ -273,6 +273,29 @@ TEST(TovekRun, TheTimeLimitStopsARunThatGoesOnAndKeepsItsRecording) {
   std::filesystem::remove_all(dir);
 }
 
+// Runs that end within milliseconds end while the music library still builds
+// what a longer run would have needed; their own output is whole all the same.
+TEST(TovekRun, RunsThatEndAtOnceKeepTheirMessagesTraceAndOutput) {
+  auto dir = std::filesystem::temp_directory_path() / ("tovek-first-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string trace = (dir / "run.jsonl").string();
+  auto run = RunTovek({"--headless", "--time-limit", "0.0143", "--trace", trace});
+  EXPECT_EQ(run.status, 124);
+  EXPECT_NE(run.err.find("tovek: stopped after 0.0143 s of machine time (--time-limit)"),
+            std::string::npos)
+      << run.err;
+  const std::string lines = test::Slurp(trace);
+  EXPECT_NE(lines.find("\"type\":\"mode\",\"mode\":19"), std::string::npos);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), '\n');
+  std::filesystem::remove_all(dir);
+  // What a program writes, through a pipe, and the final text screen.
+  run = RunTovek(
+      {"--headless", "--dir", TestDist(), "--program", "PATTERN.EXE", "--", "frames=1", "text"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("PATTERN OK"), std::string::npos) << run.out;
+}
+
 TEST(Terminal, ChildProgramsThatFailAfterWritingAreNamed) {
   char* buffer = nullptr;
   size_t size = 0;

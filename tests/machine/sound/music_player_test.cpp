@@ -5,6 +5,7 @@
 #include <libopenmpt/libopenmpt.hpp>
 #include <sstream>
 
+#include "machine/music_library_thread.h"
 #include "tests/machine/sound/protracker_fixture.h"
 
 namespace tovek {
