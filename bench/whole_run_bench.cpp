@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -110,22 +111,29 @@ std::string Temp(const std::string& name) {
   return "/tmp/tovek-bench-" + std::to_string(getpid()) + "-" + name;
 }
 
+// Headless with no output: --stats says how much machine time the run took.
+// The host's speed moves from minute to minute, so the figure is the median of
+// the runs.
 void BM_HeadlessWholeDemo(benchmark::State& state) {
-  const std::string trace = Temp("headless.jsonl");
+  std::vector<double> walls;
   Run run;
   double machine = 0;
   for (auto _ : state) {
-    run = Spawn({kTovek, "--headless", "--no-screen", "--trace", trace});
-    machine = EndTime(trace);
+    run = Spawn({kTovek, "--headless", "--no-screen", "--stats"});
     if (run.status != 0) state.SkipWithError(run.err.c_str());
+    const size_t in = run.err.find(" refreshes in ");
+    if (in != std::string::npos) machine = std::stod(run.err.substr(in + 14));
+    walls.push_back(run.wall);
   }
-  std::remove(trace.c_str());
+  std::sort(walls.begin(), walls.end());
+  const double median = walls[walls.size() / 2];
   state.counters["machine_s"] = machine;
-  state.counters["times_real_time"] = machine / run.wall;
+  state.counters["median_s"] = median;
+  state.counters["times_real_time"] = machine / median;
   state.counters["goal_times_real_time_min"] = 200;
   state.counters["host_peak_rss_MiB"] = run.peakRssMiB;
 }
-BENCHMARK(BM_HeadlessWholeDemo)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_HeadlessWholeDemo)->Unit(benchmark::kSecond)->Iterations(7)->UseRealTime();
 
 void BM_StartUpToFirstMode13hRefresh(benchmark::State& state) {
   // The mode is set at 0.07 ms of machine time and its first refresh begins at
