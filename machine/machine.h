@@ -16,6 +16,7 @@
 #include "machine/memory.h"
 #include "machine/pic.h"
 #include "machine/trace.h"
+#include "machine/vga_timing.h"
 
 namespace tovek {
 
@@ -36,6 +37,9 @@ class Machine {
   // The longest single idle step, so that a program that polls a counter still
   // sees it move in small steps.
   static constexpr Nanos kMaxIdleStep = 1'000'000;
+  // How far the real clock may run ahead of the host: every refresh catches
+  // up, so a lead is always shorter than one frame.
+  static constexpr Nanos kMostLead = vga_timing::TimeOfDot(vga_timing::kDotsPerFrame);
 
   // What a polled value follows. The retrace bit changes only at the VGA's
   // own edges, so a wait for it on the real clock sleeps right up to the
@@ -156,7 +160,8 @@ class Machine {
     quietSince_ = -1;
   }
   // Idle until the next event (at most kMaxIdleStep, unless the clock is real
-  // and only an event can change what the program waits for).
+  // and only an event can change what the program waits for; such a wait runs
+  // ahead of the host up to the next refresh).
   void Idle(PollSource source = PollSource::kHostTime);
   // Lets time pass until `until` while the program is held on the bus (a write
   // waiting for video bandwidth): devices run and interrupts are taken.
@@ -167,6 +172,11 @@ class Machine {
 
  private:
   void ServiceDevices(Nanos now);
+  // Lets time pass to `until` while only the machine's own events can change
+  // what the program waits for: on the real clock, a wait that ends before the
+  // next refresh runs ahead of the host, since the host sees nothing of the
+  // machine until then.
+  void PassTimeTo(Nanos until);
   // An interrupt waits when IF is set and the controller holds an unmasked
   // request; only then does the bus call in to take it.
   void TakeInterrupts() {
