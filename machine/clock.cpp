@@ -26,10 +26,13 @@ void Clock::ContinueVirtually() {
 }
 
 void Clock::SleepUntilHost(Nanos t) {
-  for (Nanos host = HostNow(); host < t; host = HostNow()) {
+  const Nanos host = HostNow();
+  if (t > host) {
     SleepFor(t - host);
     ++sleeps_;
   }
+  // A host that cannot sleep (a browser without shared memory) leaves the
+  // machine ahead: the next catch-up tries again.
   lag_ = HostNow() - t;
   now_ = t;
 }

@@ -107,12 +107,8 @@ void Machine::Idle(PollSource source) {
   const Nanos now = clock_.Now();
   const bool untilTheEvent = clock_.kind() == ClockKind::kReal &&
                              source == PollSource::kMachineEvents && nextEvent_ != kNever;
-  if (untilTheEvent) {
-    PassTimeTo(nextEvent_);
-  } else {
-    const Nanos until = std::min(nextEvent_, now + kMaxIdleStep);
-    if (until > now) clock_.WaitUntil(until);
-  }
+  const Nanos until = untilTheEvent ? nextEvent_ : std::min(nextEvent_, now + kMaxIdleStep);
+  if (until > now) PassTimeTo(until);
   if (!servicing_) ServiceDevices(clock_.Now());
 }
 

@@ -42,11 +42,12 @@ class Machine {
   static constexpr Nanos kMostLead = vga_timing::TimeOfDot(vga_timing::kDotsPerFrame);
 
   // What a polled value follows. The retrace bit changes only at the VGA's
-  // own edges, so a wait for it on the real clock sleeps right up to the
+  // own edges, so a wait for it on the real clock goes right up to the
   // machine's next event; a timer count, a music position heard from the
   // speakers or a key from the window can change in between, so a wait for
-  // those wakes up every kMaxIdleStep. The virtual clock steps the same for
-  // both, which keeps every run as it was.
+  // those looks again every kMaxIdleStep. Either runs ahead of the host up to
+  // the next refresh; the music position catches up before it is read. The
+  // virtual clock steps the same for both, which keeps every run as it was.
   enum class PollSource { kMachineEvents, kHostTime };
 
   explicit Machine(MachineConfig config, Frontend* frontend = nullptr, AudioSink* audio = nullptr);
@@ -160,8 +161,7 @@ class Machine {
     quietSince_ = -1;
   }
   // Idle until the next event (at most kMaxIdleStep, unless the clock is real
-  // and only an event can change what the program waits for; such a wait runs
-  // ahead of the host up to the next refresh).
+  // and only an event can change what the program waits for).
   void Idle(PollSource source = PollSource::kHostTime);
   // Lets time pass until `until` while the program is held on the bus (a write
   // waiting for video bandwidth): devices run and interrupts are taken.
@@ -172,10 +172,9 @@ class Machine {
 
  private:
   void ServiceDevices(Nanos now);
-  // Lets time pass to `until` while only the machine's own events can change
-  // what the program waits for: on the real clock, a wait that ends before the
-  // next refresh runs ahead of the host, since the host sees nothing of the
-  // machine until then.
+  // Lets time pass to `until` while the program waits: on the real clock, a
+  // wait that ends before the next refresh runs ahead of the host, since the
+  // host sees nothing of the machine until then.
   void PassTimeTo(Nanos until);
   // An interrupt waits when IF is set and the controller holds an unmasked
   // request; only then does the bus call in to take it.

@@ -60,15 +60,24 @@ TEST(RealClockRun, EachRetraceWaitedForIsTheNextOne) {
 }
 
 TEST(RealClockRun, AHeldPictureWakesTheHostAboutOnceARefresh) {
-  Machine machine(RealClockConfig());
-  ASSERT_EQ(machine.RunProgram("PATTERN.EXE", " frames=40"), 0);
-  const uint64_t refreshes = machine.vga().Snapshot().number + 1;
-  // The wait for the retrace sleeps to each frame's start, where the host is
-  // shown the refresh; the blanking, the retrace's edges and the timer's ticks
-  // before the next one are run ahead to. Setting the mode and drawing may add
-  // a sleep.
-  EXPECT_LE(machine.clock().sleeps(), refreshes + 2);
-  EXPECT_GE(machine.clock().sleeps(), refreshes / 2) << "the machine did not sleep";
+  struct Case {
+    const char* what;
+    const char* tail;
+  };
+  // The retrace wait sleeps to each frame's start, where the host is shown the
+  // refresh; the blanking, the retrace's edges and the timer's ticks before the
+  // next one are run ahead to. A wait on the timer's count looks again every
+  // millisecond, also ahead of the host.
+  const Case cases[] = {{"the retrace", " frames=40"}, {"the timer", " frames=1 ticks=10"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Machine machine(RealClockConfig());
+    ASSERT_EQ(machine.RunProgram("PATTERN.EXE", c.tail), 0);
+    const uint64_t refreshes = machine.vga().Snapshot().number + 1;
+    // Setting the mode and drawing may add a sleep.
+    EXPECT_LE(machine.clock().sleeps(), refreshes + 2);
+    EXPECT_GE(machine.clock().sleeps(), refreshes / 2) << "the machine did not sleep";
+  }
 }
 
 TEST(RealClockRun, NoRefreshIsHandedOverBeforeTheHostReachesIt) {
