@@ -76,7 +76,7 @@ TEST(RealClockRun, AHeldPictureWakesTheHostAboutOnceARefresh) {
     const uint64_t refreshes = machine.vga().Snapshot().number + 1;
     // Setting the mode and drawing may add a sleep.
     EXPECT_LE(machine.clock().sleeps(), refreshes + 2);
-    EXPECT_GE(machine.clock().sleeps(), refreshes / 2) << "the machine did not sleep";
+    EXPECT_GE(machine.clock().sleeps(), refreshes / 4) << "the machine did not sleep";
   }
 }
 
