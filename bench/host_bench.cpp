@@ -49,13 +49,14 @@ void BM_RealClockWaitingRunCpu(benchmark::State& state) {
 BENCHMARK(BM_RealClockWaitingRunCpu)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The floor under a held picture on this host: a thread that does nothing
-// but sleep to the two status edges a retrace wait wakes for in each refresh
-// (the frame's start and its blanking's), as the machine does while a
-// program waits for the retrace on an unchanging screen. What the run costs
-// above this is the machine's own.
+// but sleep to each frame's start, as the machine does while a program waits
+// for the retrace on an unchanging screen (the status register's other edges
+// are run ahead to), and, for comparison, also to its blanking's start, as it
+// did before it ran ahead. What the run costs above this is the machine's own.
 void BM_SleepingToTheRetraceWaitsWakes(benchmark::State& state) {
   using std::chrono::nanoseconds;
   constexpr int kRefreshes = 140;  // 2 s
+  const bool toTheBlanking = state.range(0) == 2;
   const nanoseconds frame(vga_timing::TimeOfDot(vga_timing::kDotsPerFrame));
   const nanoseconds blanking(vga_timing::TimeOfDot(vga_timing::kBlankingStart));
   double cpu = 0, wall = 0;
@@ -63,16 +64,19 @@ void BM_SleepingToTheRetraceWaitsWakes(benchmark::State& state) {
     const double cpu0 = ThreadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (int k = 1; k <= kRefreshes; ++k) {
-      std::this_thread::sleep_until(start + (k - 1) * frame + blanking);
+      if (toTheBlanking) std::this_thread::sleep_until(start + (k - 1) * frame + blanking);
       std::this_thread::sleep_until(start + k * frame);
     }
     cpu += ThreadCpuSeconds() - cpu0;
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / wall;
-  state.counters["wakes_per_s"] = 2 * kRefreshes * double(state.iterations()) / wall;
+  state.counters["wakes_per_s"] =
+      double(state.range(0)) * kRefreshes * double(state.iterations()) / wall;
 }
 BENCHMARK(BM_SleepingToTheRetraceWaitsWakes)
+    ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();

@@ -6,18 +6,16 @@ namespace tovek {
 
 Clock::Clock(ClockKind kind) : kind_(kind), start_(std::chrono::steady_clock::now()) {}
 
-Nanos Clock::RealNow() {
-  now_ = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+Nanos Clock::HostNow() const {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
                                                               start_)
-             .count() -
-         lateBy_;
-  return now_;
+      .count();
 }
 
 void Clock::ContinueInRealTime() {
   if (kind_ == ClockKind::kReal) return;
   kind_ = ClockKind::kReal;
-  lateBy_ = 0;
+  lag_ = 0;
   start_ = std::chrono::steady_clock::now() - std::chrono::nanoseconds(now_);
 }
 
@@ -27,20 +25,46 @@ void Clock::ContinueVirtually() {
   kind_ = ClockKind::kVirtual;
 }
 
+void Clock::SleepUntilHost(Nanos t) {
+  const Nanos host = HostNow();
+  if (t > host) {
+    SleepFor(t - host);
+    ++sleeps_;
+  }
+  // A host that cannot sleep (a browser without shared memory) leaves the
+  // machine ahead: the next catch-up tries again.
+  lag_ = HostNow() - t;
+  now_ = t;
+}
+
 void Clock::WaitUntil(Nanos t) {
   if (t == kNever) return;
   if (kind_ == ClockKind::kVirtual) {
     if (t > now_) now_ = t;
     return;
   }
-  Nanos now = Now();
-  if (t <= now) return;
+  if (t <= Now()) return;
   // Aimed at the host's time t: the lag of the sleep before is made up here.
-  lateBy_ = 0;
-  now = Now();
-  if (t > now) SleepFor(t - now);
-  lateBy_ = Now() - t;
+  SleepUntilHost(t);
+}
+
+void Clock::RunAheadTo(Nanos t, Nanos mostLead) {
+  if (t == kNever || kind_ == ClockKind::kVirtual) {
+    WaitUntil(t);
+    return;
+  }
+  if (t <= Now()) return;
+  const Nanos host = HostNow();
+  if (t - host >= mostLead) {
+    SleepUntilHost(t);
+    return;
+  }
+  lag_ = host - t;
   now_ = t;
+}
+
+void Clock::CatchUp() {
+  if (kind_ == ClockKind::kReal && lag_ < 0) SleepUntilHost(Now());
 }
 
 }  // namespace tovek

@@ -74,9 +74,17 @@ void Machine::TakeInterrupt() {
   if (vector >= 0) cpu_.HardwareInterrupt(uint8_t(vector));
 }
 
+void Machine::PassTimeTo(Nanos until) {
+  if (clock_.kind() == ClockKind::kReal && until < vga_->NextRefresh(clock_.Now())) {
+    clock_.RunAheadTo(until, kMostLead);
+  } else {
+    clock_.WaitUntil(until);
+  }
+}
+
 void Machine::Stall(Nanos until) {
   while (clock_.Now() < until) {
-    clock_.WaitUntil(std::min(nextEvent_, until));
+    PassTimeTo(std::min(nextEvent_, until));
     if (!servicing_) ServiceDevices(clock_.Now());
     TakeInterrupts();
   }
@@ -96,11 +104,11 @@ void Machine::Poll(bool changed, Nanos patience, PollSource source) {
 }
 
 void Machine::Idle(PollSource source) {
-  Nanos now = clock_.Now();
+  const Nanos now = clock_.Now();
   const bool untilTheEvent = clock_.kind() == ClockKind::kReal &&
                              source == PollSource::kMachineEvents && nextEvent_ != kNever;
-  Nanos until = untilTheEvent ? nextEvent_ : std::min(nextEvent_, now + kMaxIdleStep);
-  if (until > now) clock_.WaitUntil(until);
+  const Nanos until = untilTheEvent ? nextEvent_ : std::min(nextEvent_, now + kMaxIdleStep);
+  if (until > now) PassTimeTo(until);
   if (!servicing_) ServiceDevices(clock_.Now());
 }
 

@@ -16,6 +16,7 @@
 #include "machine/memory.h"
 #include "machine/pic.h"
 #include "machine/trace.h"
+#include "machine/vga_timing.h"
 
 namespace tovek {
 
@@ -36,13 +37,17 @@ class Machine {
   // The longest single idle step, so that a program that polls a counter still
   // sees it move in small steps.
   static constexpr Nanos kMaxIdleStep = 1'000'000;
+  // How far the real clock may run ahead of the host: every refresh catches
+  // up, so a lead is always shorter than one frame.
+  static constexpr Nanos kMostLead = vga_timing::TimeOfDot(vga_timing::kDotsPerFrame);
 
   // What a polled value follows. The retrace bit changes only at the VGA's
-  // own edges, so a wait for it on the real clock sleeps right up to the
+  // own edges, so a wait for it on the real clock goes right up to the
   // machine's next event; a timer count, a music position heard from the
   // speakers or a key from the window can change in between, so a wait for
-  // those wakes up every kMaxIdleStep. The virtual clock steps the same for
-  // both, which keeps every run as it was.
+  // those looks again every kMaxIdleStep. Either runs ahead of the host up to
+  // the next refresh; the music position catches up before it is read. The
+  // virtual clock steps the same for both, which keeps every run as it was.
   enum class PollSource { kMachineEvents, kHostTime };
 
   explicit Machine(MachineConfig config, Frontend* frontend = nullptr, AudioSink* audio = nullptr);
@@ -167,6 +172,10 @@ class Machine {
 
  private:
   void ServiceDevices(Nanos now);
+  // Lets time pass to `until` while the program waits: on the real clock, a
+  // wait that ends before the next refresh runs ahead of the host, since the
+  // host sees nothing of the machine until then.
+  void PassTimeTo(Nanos until);
   // An interrupt waits when IF is set and the controller holds an unmasked
   // request; only then does the bus call in to take it.
   void TakeInterrupts() {

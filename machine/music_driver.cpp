@@ -163,6 +163,9 @@ void MusicDriver::Detach() {
 uint16_t MusicDriver::Position() {
   uint16_t now = position_;
   if (playing_) {
+    // The speakers say what has been heard by the host's time: a machine that
+    // ran ahead waits for it first.
+    machine_.clock().CatchUp();
     int64_t heard = machine_.audio().FramesHeard(machine_.Now());
     now = std::max(position_, player_.PositionAt(heard));
     if (player_.TakeLostWhileOpening()) {

@@ -129,6 +129,10 @@ Nanos Vga::NextEvent(Nanos now) const {
   return vga_timing::TimeOfDot(vga_timing::NextEdge(vga_timing::DotsAt(now)));
 }
 
+Nanos Vga::NextRefresh(Nanos now) const {
+  return vga_timing::TimeOfDot(vga_timing::NextFrameStart(vga_timing::DotsAt(now)));
+}
+
 void Vga::FillFrame(VideoFrame& frame) const {
   const Memory& memory = machine_.memory();
   frame.mode = mode_;
@@ -151,6 +155,9 @@ VideoFrame Vga::Snapshot() const {
 void Vga::Refresh(int64_t frameNumber) {
   Nanos time = vga_timing::TimeOfDot(frameNumber * vga_timing::kDotsPerFrame);
   TraceVisibleDac(time);
+  // A machine that ran ahead of the host shows this refresh no earlier than
+  // the host reaches it, a busy program held here until then.
+  machine_.clock().CatchUp();
   Frontend* frontend = machine_.frontend();
   if (!frontend) return;
   frame_->time = time;

@@ -63,6 +63,8 @@ class Vga final : public Device {
 
   void AdvanceTo(Nanos now) override;
   Nanos NextEvent(Nanos now) const override;
+  // When the next refresh is handed to the frontend: the next frame's start.
+  Nanos NextRefresh(Nanos now) const;
 
  private:
   void LoadModeState(VideoMode mode, bool clear);

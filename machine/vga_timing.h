@@ -62,6 +62,10 @@ constexpr int64_t FrameStartsBy(int64_t dots) {
   return dots / kDotsPerFrame;
 }
 
+// The start of the frame after the one `dots` falls in.
+constexpr int64_t NextFrameStart(int64_t dots) {
+  return (FrameStartsBy(dots) + 1) * kDotsPerFrame;
+}
 // The first retrace start after `dots`.
 constexpr int64_t NextRetraceStart(int64_t dots) {
   return RetraceStartsBy(dots) * kDotsPerFrame + kRetraceStart;

@@ -94,7 +94,8 @@ struct Rig {
   std::optional<Machine> machine;
 
   explicit Rig(SoundCardKind card, AudioSink* sink = nullptr,
-               std::optional<std::string> module = std::string()) {
+               std::optional<std::string> module = std::string(),
+               ClockKind clock = ClockKind::kVirtual) {
     if (module) {
       if (module->empty()) {
         auto bytes = testing::WriteTestModule({});
@@ -104,6 +105,7 @@ struct Rig {
     }
     MachineConfig config = ConfigFor(folder);
     config.sound = card;
+    config.clock = clock;
     machine.emplace(config, nullptr, sink);
   }
   void Run(uint16_t driverBase, std::function<void(LoadedDriver&)> body) {
@@ -338,6 +340,44 @@ TEST(MusicDriver, StopSilencesAndStartBeginsTheSongAgain) {
     driver.Call(music_function::kShutdown);
     EXPECT_FALSE(machine.sound().gusDriver().player().loaded());
   });
+}
+
+// Speakers that note how far the machine's time was ahead of the host's when
+// asked what has been heard.
+class HostTimeAtHearing final : public AudioSink {
+ public:
+  void Attach(AudioSource*) override {}
+  int64_t FramesHeard(Nanos now) override {
+    ++reads;
+    mostAhead = std::max(mostAhead, now - clock->HostNow());
+    return 0;
+  }
+
+  const Clock* clock = nullptr;
+  int reads = 0;
+  Nanos mostAhead = -kNever;
+};
+
+TEST(MusicDriver, APositionReadOnTheRealClockIsNeverAheadOfTheHost) {
+  HostTimeAtHearing speakers;
+  Rig rig(SoundCardKind::kGus, &speakers, std::string(), ClockKind::kReal);
+  speakers.clock = &rig.machine->clock();
+  rig.Run(kGusDriverBase, [&](LoadedDriver& driver) {
+    driver.Call(music_function::kInit);
+    driver.Call(music_function::kLoadModule);
+    EXPECT_EQ(driver.Call(music_function::kStart), 1);
+    Bus& bus = rig.machine->cpu();
+    // Each wait for the retrace leaves the clock ahead of the host.
+    for (int i = 0; i < 5; ++i) {
+      while (bus.In(0x3DA) & 0x08) {
+      }
+      while (!(bus.In(0x3DA) & 0x08)) {
+      }
+      driver.Position();
+    }
+  });
+  EXPECT_EQ(speakers.reads, 5);
+  EXPECT_LE(speakers.mostAhead, 0);
 }
 
 TEST(MusicDriver, TraceNamesTheCallsAndEachNewPosition) {
