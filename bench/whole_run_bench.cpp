@@ -27,6 +27,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -60,8 +61,24 @@ std::string Slurp(const std::string& path) {
   return s.str();
 }
 
+// The processor time a running process has taken so far, all its threads.
+double ProcessorSecondsSoFar(pid_t pid) {
+  std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+  const size_t name = stat.rfind(')');
+  if (name == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(name + 2));
+  std::string field;
+  unsigned long long user = 0, system = 0;
+  // utime and stime are the 14th and 15th fields, the 12th and 13th after the name.
+  for (int i = 0; i < 11; ++i) fields >> field;
+  fields >> user >> system;
+  return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
 // Runs a program to its end; its processor time counts its children (ffmpeg).
-Run Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+// `whileRunning`, if any, is called with its pid once it has started.
+Run Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+          const std::function<void(pid_t)>& whileRunning = {}) {
   // Runs may be spawned from several threads at once.
   static std::atomic<int> spawned{0};
   const std::string errPath = "/tmp/tovek-bench-err-" + std::to_string(getpid()) + "-" +
@@ -85,6 +102,7 @@ Run Spawn(const std::vector<std::string>& args, const std::vector<std::string>& 
   const auto start = std::chrono::steady_clock::now();
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) return run;
   posix_spawn_file_actions_destroy(&actions);
+  if (whileRunning) whileRunning(pid);
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
@@ -288,7 +306,12 @@ void BM_TwoRecordingsAtOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_TwoRecordingsAtOnce)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-void WindowRun(benchmark::State& state, const std::vector<std::string>& args, double seconds) {
+// With `held`, the processor time is also taken over the 20 s from 5 s after
+// the start, so that what the run costs while it holds its picture shows apart
+// from the window's start-up and its end.
+void WindowRun(benchmark::State& state, const std::vector<std::string>& args, double seconds,
+               bool held = false) {
+  constexpr double kSettle = 5, kSpan = 20;
   tovek::test::Xvfb server;
   if (!server.running()) {
     state.SkipWithError(tovek::test::Xvfb::Installed() ? "Xvfb did not start"
@@ -296,11 +319,18 @@ void WindowRun(benchmark::State& state, const std::vector<std::string>& args, do
     return;
   }
   Run run;
+  double span = 0;
   unsigned long long shown = 0, repeated = 0, dropped = 0;
   for (auto _ : state) {
     std::vector<std::string> argv = {kTovek, "--stats", "--no-screen"};
     argv.insert(argv.end(), args.begin(), args.end());
-    run = Spawn(argv, {"DISPLAY=" + server.display(), "SDL_AUDIODRIVER=dummy"});
+    run = Spawn(argv, {"DISPLAY=" + server.display(), "SDL_AUDIODRIVER=dummy"}, [&](pid_t pid) {
+      if (!held) return;
+      std::this_thread::sleep_for(std::chrono::duration<double>(kSettle));
+      const double from = ProcessorSecondsSoFar(pid);
+      std::this_thread::sleep_for(std::chrono::duration<double>(kSpan));
+      span = ProcessorSecondsSoFar(pid) - from;
+    });
     const size_t at = run.err.find("tovek: refreshes:");
     if (at == std::string::npos ||
         std::sscanf(run.err.c_str() + at,
@@ -309,6 +339,7 @@ void WindowRun(benchmark::State& state, const std::vector<std::string>& args, do
       state.SkipWithError(run.err.c_str());
   }
   state.counters["cpu_percent_of_a_core"] = 100 * run.cpu / seconds;
+  if (held) state.counters["cpu_percent_while_held"] = 100 * span / kSpan;
   state.counters["shown"] = double(shown);
   state.counters["repeated"] = double(repeated);
   state.counters["dropped"] = double(dropped);
@@ -319,7 +350,7 @@ void BM_WindowOnAHeldPicture(benchmark::State& state) {
   // The test pattern, drawn once and held for 2100 retraces (30 s) while the
   // program waits for each.
   WindowRun(state, {"--dir", TOVEK_TEST_DIST_DIR, "--program", "PATTERN.EXE", "--", "frames=2100"},
-            30);
+            30, true);
   state.counters["goal_cpu_percent_max"] = 1;
 }
 BENCHMARK(BM_WindowOnAHeldPicture)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

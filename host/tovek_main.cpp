@@ -425,6 +425,7 @@ std::optional<int> HostRun::RunInTheWindow() {
   player_->SetEndObserver([&](Machine* ended) {
     if (ended) window_->ShowFinal(ended->vga().Snapshot());
     finished = ended != nullptr;
+    window_->Wake();
   });
   std::thread runner([&] {
     // A seek back replays from power-on: the trace then tells of that run.
@@ -442,6 +443,7 @@ std::optional<int> HostRun::RunInTheWindow() {
           return result_.programEnded;
         });
     finished = true;
+    window_->Wake();
   });
   if (!window_->Run(finished)) {
     player_->Release();

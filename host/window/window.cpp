@@ -143,6 +143,13 @@ void Window::Refresh(const VideoFrame& frame) {
   }
 }
 
+void Window::Wake() {
+  if (frameEvent_ == uint32_t(-1)) return;
+  SDL_Event event{};
+  event.type = frameEvent_;
+  SDL_PushEvent(&event);
+}
+
 void Window::SetKeyboard(Keyboard* keyboard) {
   std::lock_guard lock(keyboardMutex_);
   keyboard_ = keyboard;
@@ -228,11 +235,13 @@ bool Window::Run(const std::atomic<bool>& finished) {
       titled = false;
     }
     SDL_Event event;
-    // A new picture arrives as an event, so the window sleeps between the
-    // machine's refreshes and not at all on a picture that stays; the timeout
-    // only notices the end of the run. Behind, it does not wait at all.
+    // A new picture and the run's end arrive as events, so the window sleeps
+    // between the machine's refreshes and for as long as a picture stays; the
+    // overlay, while shown, is looked at every 50 ms, and an end nobody woke
+    // the window for is seen within a second. Behind, it does not wait at all.
     const bool behind = PicturesWaiting();
-    const bool events = behind ? SDL_PollEvent(&event) : SDL_WaitEventTimeout(&event, 50);
+    const bool events =
+        behind ? SDL_PollEvent(&event) : SDL_WaitEventTimeout(&event, overlay_ ? 50 : 1000);
     // Each event is handled on its own, so that the one that ends the run
     // leaves the rest queued.
     for (bool more = events; more; more = SDL_PollEvent(&event)) {

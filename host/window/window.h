@@ -51,6 +51,8 @@ class Window final : public Frontend {
   // closed; the title then says so) or the window is closed while the machine
   // runs. Returns false only in that last case.
   bool Run(const std::atomic<bool>& finished);
+  // Any thread, after `finished` has changed: Run looks at it again at once.
+  void Wake();
   // The screen to keep showing once the machine has stopped.
   void ShowFinal(const VideoFrame& frame);
 

@@ -404,6 +404,7 @@ TEST_F(WindowTest, PlayerKeysSeekAndShowTheOverlayWithoutReachingTheProgram) {
   std::thread end([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     finished = true;
+    window.Wake();
   });
   EXPECT_TRUE(window.Run(finished));
   end.join();
@@ -425,6 +426,7 @@ TEST_F(WindowTest, PlayerKeysSeekAndShowTheOverlayWithoutReachingTheProgram) {
   std::thread again([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     finished = true;
+    window.Wake();
   });
   EXPECT_TRUE(window.Run(finished));
   again.join();
