@@ -1,5 +1,6 @@
 #include "machine/music_library_thread.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -82,11 +83,38 @@ class MusicLibraryThread {
     if (started_) return;
     started_ = true;
     running_ = true;
+    RegisterForkGuard();
     thread_ = std::make_unique<std::thread>([this] { Work(); });
   }
 
+  // A fork waits for the job in hand to end: a process forked while libopenmpt
+  // builds its tables (or opens a module) would find them half made and its
+  // locks held by a thread it does not have, and wait for them for ever.
+  static void RegisterForkGuard() {
+    static const bool registered = [] {
+      pthread_atfork(&HoldWorkForFork, &ReleaseWorkAfterFork, &ReleaseWorkAfterFork);
+      return true;
+    }();
+    (void)registered;
+  }
+  static void HoldWorkForFork() {
+    MusicLibraryThread& self = Get();
+    // A job that forks goes on without waiting for itself.
+    if (self.Forked() || onTheThread) return;
+    self.work_.lock();
+    self.heldForFork_ = true;
+  }
+  static void ReleaseWorkAfterFork() {
+    MusicLibraryThread& self = Get();
+    if (!self.heldForFork_) return;
+    self.heldForFork_ = false;
+    self.work_.unlock();
+  }
+
   void Work() {
+    onTheThread = true;
     {
+      std::lock_guard working(work_);
       // A module object of nothing: libopenmpt refuses it, but only after it
       // has built the tables every later object copies. A log of its own:
       // the process may be ending while this still runs.
@@ -107,10 +135,15 @@ class MusicLibraryThread {
       jobs_.pop_front();
       running_ = true;
       lock.unlock();
-      job();
+      {
+        std::lock_guard working(work_);
+        job();
+      }
       lock.lock();
     }
   }
+
+  static thread_local bool onTheThread;
 
   const pid_t owner_ = getpid();
   std::mutex mutex_;
@@ -122,7 +155,11 @@ class MusicLibraryThread {
   bool running_ = false;
   bool ending_ = false;
   std::unique_ptr<std::thread> thread_;
+  std::mutex work_;  // held by the thread while it runs libopenmpt or a job
+  bool heldForFork_ = false;
 };
+
+thread_local bool MusicLibraryThread::onTheThread = false;
 
 }  // namespace
 

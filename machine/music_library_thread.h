@@ -4,6 +4,8 @@
 // as a run with a card is certain, the thread builds them first (a throwaway
 // module object) while the machine boots. It then runs whatever else is handed
 // to it (a module object the machine does not wait for), one job after another.
+// A fork from any other thread waits for the job in hand to end, so that the
+// child never finds libopenmpt in the middle of something.
 #pragma once
 
 #include <functional>
