@@ -72,7 +72,12 @@ class MusicLibraryThread {
   }
 
  private:
-  MusicLibraryThread() = default;
+  // A fork waits for the job in hand to end: a process forked while libopenmpt
+  // builds its tables (or opens a module) would find them half made and its
+  // locks held by a thread it does not have, and wait for them for ever.
+  MusicLibraryThread() {
+    pthread_atfork(&HoldWorkForFork, &ReleaseWorkAfterFork, &ReleaseWorkAfterFork);
+  }
 
   // A process forked from the one that made this (the window's headless pass
   // for the timeline) has none of its thread, and its locks may have been
@@ -83,20 +88,9 @@ class MusicLibraryThread {
     if (started_) return;
     started_ = true;
     running_ = true;
-    RegisterForkGuard();
     thread_ = std::make_unique<std::thread>([this] { Work(); });
   }
 
-  // A fork waits for the job in hand to end: a process forked while libopenmpt
-  // builds its tables (or opens a module) would find them half made and its
-  // locks held by a thread it does not have, and wait for them for ever.
-  static void RegisterForkGuard() {
-    static const bool registered = [] {
-      pthread_atfork(&HoldWorkForFork, &ReleaseWorkAfterFork, &ReleaseWorkAfterFork);
-      return true;
-    }();
-    (void)registered;
-  }
   static void HoldWorkForFork() {
     MusicLibraryThread& self = Get();
     // A job that forks goes on without waiting for itself.
